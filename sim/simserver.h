@@ -1,0 +1,61 @@
+#pragma once
+
+#include "simconfig.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QObject>
+
+class QUdpSocket;
+class SimLog;
+class SimSession;
+
+// The practice statistics server: answers the client's requests and runs one session per
+// logged-in peer. Every answer and push leaves from the listening socket, because the
+// client's socket is connected to the server's address and port and hears nothing else.
+//
+// A logout, ping or notransfer whose "session_id" is missing, unknown or belongs to another
+// peer is answered with "shutdown_ack": the client then drops the session it holds and shows
+// its login form again, instead of pinging a session that no longer exists (after a restart
+// of this server or an idle timeout). Nothing of any real session changes.
+class SimServer : public QObject
+{
+    Q_OBJECT
+public:
+    SimServer(const SimConfig &config, SimLog *log, QObject *parent = nullptr);
+    ~SimServer() override;
+
+    // Binds the socket; port 0 picks a free one (see port()).
+    bool listen(const QHostAddress &address, quint16 port);
+    QString errorString() const { return m_errorString; }
+    QHostAddress address() const;
+    quint16 port() const;
+
+    int sessionCount() const { return m_sessions.size(); }
+    // Datagrams dropped because they were not a well-formed request.
+    int malformedCount() const { return m_malformedCount; }
+
+    // Tells every session's peer "shutdown_ack" and ends all sessions.
+    void shutdown();
+
+private:
+    void onReadyRead();
+    void handleDatagram(const QByteArray &datagram, const QHostAddress &from, quint16 port);
+    void handleLogin(const QJsonObject &request, const QHostAddress &from, quint16 port);
+    void dropMalformed(const QHostAddress &from, quint16 port, const QString &reason);
+    void send(const QHostAddress &to, quint16 port, const QJsonObject &msg);
+    SimSession *sessionFor(const QJsonValue &id, const QHostAddress &from, quint16 port) const;
+    SimSession *sessionOfPeer(const QHostAddress &from, quint16 port) const;
+    SimSession *openSession(const QString &user, const QHostAddress &peer, quint16 port);
+    void endSession(SimSession *session, const QString &reason);
+    static QString newSessionId();
+
+    SimConfig m_config;
+    SimLog *m_log;
+    QUdpSocket *m_socket;
+    QHash<QString, SimSession *> m_sessions;
+    QList<SimSession *> m_sessionOrder; // in login order, for a predictable shutdown
+    int m_malformedCount = 0;
+    QString m_errorString;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace Brellow {
+
+// How long Brellow keeps logging in again by itself after the server ended the
+// agent's session on its own: the site file's "resume" key, in minutes. 0 turns
+// it off, for sites where the server ends a session only to log an agent out.
+class ResumePolicy
+{
+public:
+    static constexpr const char *SiteKey = "resume";
+    static constexpr double DefaultMinutes = 60;
+
+    // Read from the site's file (/etc/xdg/Brellow/brellow.ini along XDG_CONFIG_DIRS).
+    static ResumePolicy fromSite();
+    // From a key's text; an empty text gives the default.
+    static ResumePolicy fromText(const QString &text, const QString &source);
+
+    qint64 limitMs() const { return m_limitMs; }
+    bool isValid() const { return m_valid; }
+    // One line for the log: the limit and where it came from.
+    QString description() const;
+
+private:
+    qint64 m_limitMs = qint64(DefaultMinutes * 60000);
+    bool m_valid = true;
+    QString m_text;
+    QString m_source;
+};
+
+} // namespace Brellow

@@ -8,6 +8,7 @@
 #include <net/sessionkeeper.h>
 #include <ui/activewindowwatch.h>
 #include <ui/brellowpage.h>
+#include <ui/keyboardlosswatch.h>
 #include <ui/pageaccessibility.h>
 #include <ui/pagebridge.h>
 #include <ui/pagekeys.h>
@@ -106,6 +107,12 @@ MainWindow::MainWindow(QWidget *parent, const WindowTimings &timings)
     m_bridge = new PageBridge(m_webView->page(), this);
     m_keys = new PageKeys(m_webView, m_bridge);
     connect(m_keys, &PageKeys::escapePressed, this, &MainWindow::handBackFocus);
+    // However the agent comes back (a click on the strip, on the page, the tray, a
+    // second start), the first key must find its field: it is put there as soon as
+    // the keyboard leaves, not when it returns.
+    auto *keyboard = new KeyboardLossWatch(this);
+    connect(keyboard, &KeyboardLossWatch::keyboardLost, m_keys, &PageKeys::parkFocus);
+    connect(m_webView, &UWebView::stripClicked, m_keys, &PageKeys::parkFocus);
     m_activeWindows = new ActiveWindowWatch(this);
 
     setAttribute(Qt::WA_TranslucentBackground, true);
@@ -242,11 +249,26 @@ void MainWindow::bringToFront()
 {
     setVisible(true);
     raise();
-    activateWindow();
     m_webView->setFocus(Qt::OtherFocusReason);
-    m_keys->focusFirstField([this](const QString &field) {
-        note(field.isEmpty() ? QStringLiteral("brought to the front, nothing to type into")
-                             : QStringLiteral("brought to the front, typing goes to #%1").arg(field));
+    // The keyboard comes only once the field has the focus: the agent starts
+    // typing the moment the window has it. A page that does not answer in time
+    // still gets the keyboard.
+    const quint64 request = ++m_frontRequests;
+    m_keys->focusFirstField([this, request](const QString &field) {
+        note(field.isEmpty()
+                 ? QStringLiteral("brought to the front, nothing to type into")
+                 : QStringLiteral("brought to the front, typing goes to #%1").arg(field));
+        if (request == m_frontRequests && m_frontPending) {
+            m_frontPending = false;
+            activateWindow();
+        }
+    });
+    m_frontPending = true;
+    QTimer::singleShot(m_timings.activationFallbackMs, this, [this, request] {
+        if (request == m_frontRequests && m_frontPending) {
+            m_frontPending = false;
+            activateWindow();
+        }
     });
 }
 
@@ -848,7 +870,8 @@ void MainWindow::onUpdateLive(QVariantMap data)
     for (int i = 1; i <= BarCount; ++i) {
         const QString bar = QStringLiteral("#call_bar_%1").arg(i);
         if (i <= question) {
-            const QString answer = i - 1 < answers.size() ? answers.at(i - 1).toString() : QString();
+            const QString answer =
+                i - 1 < answers.size() ? answers.at(i - 1).toString() : QString();
             m_bridge->showElement(bar);
             m_bridge->setElementText(bar, answer);
             PageAccessibility::describeBar(*m_bridge, i, answer);

@@ -160,6 +160,9 @@ private:
     // Counts the calls started, so that a survey reset can tell whether a new
     // call has taken the form since its click.
     quint64 m_callsStarted = 0;
+    // Counts the requests to come to the front; only the latest activates.
+    quint64 m_frontRequests = 0;
+    bool m_frontPending = false;
     int m_unansweredPings = 0;
     bool m_connectionLost = false;
     // The figures on show belong to a session that has since ended; cleared by the

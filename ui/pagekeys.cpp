@@ -89,7 +89,16 @@ const char keyScriptSource[] = R"JS(
         return !e || e === document.body || !onScreen(e);
     }
 
-    window.__brellowKeys = {focusFirst: focusFirst, controls: controls};
+    // Puts the focus where the agent types next, before the agent comes back: a
+    // text field on screen keeps it, anything else (a link clicked before) gives
+    // it up, and the window never grows for it.
+    function park() {
+        if (!isTextField(document.activeElement))
+            focusFirst(false);
+        return document.activeElement ? document.activeElement.id : '';
+    }
+
+    window.__brellowKeys = {focusFirst: focusFirst, controls: controls, park: park};
 
     document.addEventListener('keydown', function (event) {
         if (event.defaultPrevented || event.isComposing || event.ctrlKey || event.altKey ||
@@ -134,18 +143,16 @@ const char keyScriptSource[] = R"JS(
             focusFirst(true);
     }, true);
 
-    // The window became active (a click, the window manager): the focus goes
+    // The window became active or lost the keyboard: either way the focus goes
     // where the agent needs it, unless a text field on screen holds it already.
-    window.addEventListener('focus', function () {
-        if (!isTextField(document.activeElement))
-            focusFirst(false);
-    });
+    window.addEventListener('focus', park);
+    window.addEventListener('blur', park);
 
     // The focused control was hidden, disabled or clipped by the program (the
-    // window collapsed, a login started or ended): typing must not go on into
-    // something the agent cannot see.
+    // window collapsed, a login started or ended), also while the agent works
+    // elsewhere: typing must not go on into something the agent cannot see.
     new MutationObserver(function () {
-        if (document.hasFocus() && focusLost())
+        if (focusLost())
             focusFirst(false);
     }).observe(document.body, {attributes: true, subtree: true,
                                attributeFilter: ['style', 'class', 'disabled']});
@@ -192,6 +199,15 @@ void PageKeys::focusFirstField(std::function<void(const QString &field)> done)
                     done(field.toString());
             });
     });
+}
+
+void PageKeys::parkFocus()
+{
+    if (!m_view)
+        return;
+    m_view->page()->runJavaScript(
+        QStringLiteral("window.__brellowKeys ? window.__brellowKeys.park() : ''"),
+        QWebEngineScript::ApplicationWorld);
 }
 
 void PageKeys::watch(QObject *child)

@@ -15,8 +15,9 @@ class PageBridge;
 // Enter in the user name or password act as the Login button and Enter in the
 // no-transfer reason as Add (Shift+Enter still breaks the line), keeps Tab and
 // Shift+Tab on the controls the window shows, and puts the focus on the field
-// the agent needs when a click lands beside the controls or the focused control
-// leaves the window. Escape is caught before the page sees it.
+// the agent needs when a click lands beside the controls, the focused control
+// leaves the window or the window loses the keyboard. Escape is caught before
+// the page sees it.
 class PageKeys : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,11 @@ public:
     // learns the id of the field, or empty text when there is nothing to type
     // into (a login under way).
     void focusFirstField(std::function<void(const QString &field)> done = {});
+    // Moves the focus off a control the agent used (a link) to the field the agent
+    // needs, without growing the window; a text field on screen keeps it. Done
+    // when Brellow loses the keyboard, so that whatever brings the agent back,
+    // the first key already finds its field.
+    void parkFocus();
 
 signals:
     // Escape was pressed in the page.

@@ -122,6 +122,8 @@ bool UWebView::eventFilter(QObject *watched, QEvent *event)
         QWidget *target = parentWidget() ? parentWidget() : window();
         if (m_drag.handle(static_cast<QWidget *>(watched), event, target))
             return true;
+        if (event->type() == QEvent::MouseButtonRelease && m_drag.endedAsClick())
+            emit stripClicked();
     }
     return QWebEngineView::eventFilter(watched, event);
 }

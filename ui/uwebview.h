@@ -11,8 +11,8 @@ class QWebEngineProfile;
 namespace Brellow {
 
 // The web view of Brellow's frameless window. Dragging the page's header strip
-// moves the whole window; every link click in the page arrives as linkClicked()
-// instead of being followed.
+// moves the whole window (a click there is told apart); every link click in the page arrives as
+// linkClicked() instead of being followed.
 class UWebView : public QWebEngineView
 {
     Q_OBJECT
@@ -29,6 +29,8 @@ public:
 
 signals:
     void linkClicked(const QUrl &url);
+    // A press and release on the header strip that moved nothing.
+    void stripClicked();
 
 protected:
     bool event(QEvent *event) override;

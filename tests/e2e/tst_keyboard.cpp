@@ -39,6 +39,7 @@ private slots:
     void askingForBrellowGivesTheNeededField_data();
     void askingForBrellowGivesTheNeededField();
     void compactTabNeverReachesTheHiddenReason();
+    void stripClickAtAnyMomentAfterSwitchingAway();
 
 private:
     struct Instance
@@ -471,19 +472,9 @@ void TestKeyboard::askingForBrellowGivesTheNeededField()
         const QRect figure = elementRect("#user_surveys", Face::LoggedInCompact);
         clickAt(window.topLeft() + figure.center());
     }
+    // The agent types the moment the window has the keyboard, as an agent does:
+    // nothing in Brellow may still be on its way to the right field.
     QTRY_VERIFY_WITH_TIMEOUT(hasKeyboard(m_shared.window), 10000);
-    if (how == "tray" || how == "second start") {
-        // The page has put the focus where the agent types before the keys come.
-        QTRY_VERIFY_WITH_TIMEOUT(m_shared.logText().mid(logFrom).contains(
-                                     "brought to the front, typing goes to #" + field),
-                                 10000);
-    }
-    if (loggedIn) {
-        QVERIFY(!waitForWindowSize(m_shared.window,
-                                   QSize(MainWindow::WindowWidth, MainWindow::ExpandedHeight),
-                                   10000)
-                     .isNull());
-    }
 
     // Real keys: text, Tab and Enter.
     const QStringList parts = keys.split('\n');
@@ -499,7 +490,15 @@ void TestKeyboard::askingForBrellowGivesTheNeededField()
             key("Return");
     }
 
+    if (how == "tray" || how == "second start") {
+        QVERIFY(m_shared.logText().mid(logFrom).contains("brought to the front, typing goes to #" +
+                                                         field));
+    }
     if (loggedIn) {
+        QVERIFY(!waitForWindowSize(m_shared.window,
+                                   QSize(MainWindow::WindowWidth, MainWindow::ExpandedHeight),
+                                   10000)
+                     .isNull());
         const int sent = m_quietSim->waitForLine(reasonIn, simFrom);
         QVERIFY2(sent >= 0, "Enter sent no reason");
         QCOMPARE(message(m_quietSim->lines().at(sent)).value("text").toString(), keys.chopped(1));
@@ -564,6 +563,56 @@ void TestKeyboard::compactTabNeverReachesTheHiddenReason()
     QVERIFY2(sent >= 0, "Enter sent no reason");
     QCOMPARE(message(m_quietSim->lines().at(sent)).value("text").toString(),
              QStringLiteral("line one\nline two"));
+    key("Escape");
+    QTRY_VERIFY_WITH_TIMEOUT(agentHasKeyboard(), 10000);
+}
+
+void TestKeyboard::stripClickAtAnyMomentAfterSwitchingAway()
+{
+    if (!m_shared.process)
+        QVERIFY2(startBrellow(m_shared, m_quietPort), "brellow did not start");
+    if (m_shared.logText().count("login accepted") <= m_shared.logText().count("logout asked")) {
+        int line = -1;
+        logInByMouse(m_shared, *m_quietSim, &line);
+    }
+    static const QRect plus = elementRect("#button_expand", Face::LoggedInCompact);
+    static const QRect add = elementRect("a[href='#add']", Face::LoggedInExpanded);
+    const QSize expanded(MainWindow::WindowWidth, MainWindow::ExpandedHeight);
+
+    // The agent clicks Add, goes to the customer system, and comes back by a click
+    // on the header strip a moment later. Qt tells the window nothing of a return
+    // within 100 ms of leaving; the typing and Return must still go to the reason,
+    // not to the Add link the agent used last.
+    for (int moment = 0; moment <= 150; moment += 10) {
+        const QString failure = QStringLiteral("back %1 ms after leaving: ").arg(moment);
+        if (geometryOf(m_shared).size() != expanded) {
+            clickAt(geometryOf(m_shared).topLeft() + plus.center());
+            QVERIFY2(!waitForWindowSize(m_shared.window, expanded, 10000).isNull(),
+                     qPrintable(failure + "the window did not grow"));
+        }
+        const QRect window = geometryOf(m_shared);
+        clickAt(window.topLeft() + add.center());
+        QTRY_VERIFY_WITH_TIMEOUT(hasKeyboard(m_shared.window), 10000);
+        const int simFrom = m_quietSim->lines().size();
+
+        // One xdotool run, so that no process start stands between leaving and
+        // coming back.
+        const QPoint strip = window.topLeft() + QPoint(MainWindow::WindowWidth / 2, 8);
+        run("xdotool", {"windowactivate", "--sync", m_agentWindow, "sleep",
+                        QString::number(moment / 1000.0, 'f', 3), "mousemove",
+                        QString::number(strip.x()), QString::number(strip.y()), "click", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(hasKeyboard(m_shared.window), 10000);
+        const QString text = QStringLiteral("moment %1").arg(moment);
+        run("xdotool", {"type", "--delay", "25", text});
+        key("Return");
+
+        const int sent = m_quietSim->waitForLine(reasonIn, simFrom);
+        QVERIFY2(sent >= 0, qPrintable(failure + "Return sent no reason"));
+        QVERIFY2(message(m_quietSim->lines().at(sent)).value("text").toString() == text,
+                 qPrintable(failure + "the reason sent was " + m_quietSim->lines().at(sent)));
+        QVERIFY2(m_quietSim->linesMatching(logoutIn, simFrom).isEmpty(),
+                 qPrintable(failure + "Return logged the agent out"));
+    }
     key("Escape");
     QTRY_VERIFY_WITH_TIMEOUT(agentHasKeyboard(), 10000);
 }

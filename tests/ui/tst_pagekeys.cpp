@@ -31,6 +31,8 @@ private slots:
     void clickBesideControlsGivesTheNeededField_data();
     void clickBesideControlsGivesTheNeededField();
     void focusLeavesWhatTheWindowNoLongerShows();
+    void leavingPutsTheFocusWhereTheAgentComesBack_data();
+    void leavingPutsTheFocusWhereTheAgentComesBack();
     void failedLoginGivesTheUserNameBack();
     void escapeIsTheProgramsAlone();
 
@@ -431,6 +433,69 @@ void TestPageKeys::focusLeavesWhatTheWindowNoLongerShows()
     press(Qt::Key_Return);
     QTRY_COMPARE(w.viewMode(), MainWindow::ViewMode::Compact);
     QTRY_COMPARE(focused(), QStringLiteral("#expand"));
+}
+
+void TestPageKeys::leavingPutsTheFocusWhereTheAgentComesBack_data()
+{
+    QTest::addColumn<int>("face");
+    QTest::addColumn<QString>("remembered"); // the user name in its field
+    QTest::addColumn<QString>("focus");      // what the agent used last in Brellow
+    QTest::addColumn<bool>("stripClick");    // back by a click on the header strip
+    QTest::addColumn<QString>("field");      // what has the focus then
+
+    // A link keeps no focus: Return would click it for the agent.
+    QTest::newRow("Add, expanded") << int(Face::LoggedInExpanded) << ""
+                                   << "a[href='#add']" << false << "no_transfer";
+    QTest::newRow("Logout, compact: the window does not grow")
+        << int(Face::LoggedInCompact) << ""
+        << "#login_button" << false << "#expand";
+    QTest::newRow("Login, name remembered") << int(Face::LoggedOut) << "anna"
+                                            << "#login_button" << false << "password";
+    QTest::newRow("Login, no name") << int(Face::LoggedOut) << ""
+                                    << "#login_button" << false << "username";
+    // A text field on screen keeps it.
+    QTest::newRow("the reason keeps it") << int(Face::LoggedInExpanded) << ""
+                                         << "#no_transfer" << false << "no_transfer";
+    QTest::newRow("the user name keeps it") << int(Face::LoggedOut) << "anna"
+                                            << "#username" << false << "username";
+    // Back by a click on the strip, which the page never sees.
+    QTest::newRow("strip click, Add") << int(Face::LoggedInExpanded) << ""
+                                      << "a[href='#add']" << true << "no_transfer";
+    QTest::newRow("strip click, Logout, compact") << int(Face::LoggedInCompact) << ""
+                                                  << "#login_button" << true << "#expand";
+    QTest::newRow("strip click, the reason keeps it") << int(Face::LoggedInExpanded) << ""
+                                                      << "#no_transfer" << true << "no_transfer";
+}
+
+void TestPageKeys::leavingPutsTheFocusWhereTheAgentComesBack()
+{
+    activate();
+    QFETCH(int, face);
+    QFETCH(QString, remembered);
+    QFETCH(QString, focus);
+    QFETCH(bool, stripClick);
+    QFETCH(QString, field);
+    showFace(Face(face));
+    const MainWindow::ViewMode mode = window->viewMode();
+    if (Face(face) == Face::LoggedOut)
+        UiTest::setValue(*window, "#username", remembered);
+    UiTest::evaluate(*window, QStringLiteral("document.querySelector(\"%1\").focus()").arg(focus));
+    QVERIFY(focused() != field || focus.contains(field));
+
+    if (stripClick) {
+        QTest::mouseClick(keyTarget(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(MainWindow::WindowWidth / 2, 8));
+    } else {
+        // The agent's own program takes the keyboard.
+        QWidget other;
+        other.setGeometry(600, 100, 200, 100);
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(!window->isActiveWindow());
+        QTRY_VERIFY(!UiTest::evaluate(*window, "document.hasFocus()").toBool());
+    }
+    QTRY_COMPARE(focused(), field);
+    QCOMPARE(window->viewMode(), mode);
 }
 
 void TestPageKeys::failedLoginGivesTheUserNameBack()

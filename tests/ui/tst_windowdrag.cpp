@@ -18,6 +18,8 @@ private slots:
     void otherEventsPassUntouched_data();
     void otherEventsPassUntouched();
     void dragFollowsPointerUntilRelease();
+    void clickOnTheStripIsToldFromADrag_data();
+    void clickOnTheStripIsToldFromADrag();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -94,6 +96,50 @@ void TestWindowDrag::dragFollowsPointerUntilRelease()
                       Qt::NoButton, {});
     QVERIFY(!drag.handle(m_child, &after, m_window.get()));
     QCOMPARE(m_window->pos(), QPoint(500, 390));
+}
+
+void TestWindowDrag::clickOnTheStripIsToldFromADrag_data()
+{
+    QTest::addColumn<QPoint>("pressAt");        // in the child
+    QTest::addColumn<QList<QPoint>>("movesTo"); // global positions between press and release
+    QTest::addColumn<bool>("click");
+
+    // The press is at global (200, 210) for a child point (100, 10).
+    QTest::newRow("press and release") << QPoint(100, 10) << QList<QPoint>{} << true;
+    QTest::newRow("a move that goes nowhere")
+        << QPoint(100, 10) << QList<QPoint>{{200, 210}} << true;
+    QTest::newRow("moved one pixel") << QPoint(100, 10) << QList<QPoint>{{201, 210}} << false;
+    QTest::newRow("moved and back")
+        << QPoint(100, 10) << QList<QPoint>{{260, 230}, {200, 210}} << false;
+    QTest::newRow("below the strip") << QPoint(100, 40) << QList<QPoint>{} << false;
+}
+
+void TestWindowDrag::clickOnTheStripIsToldFromADrag()
+{
+    QFETCH(QPoint, pressAt);
+    QFETCH(QList<QPoint>, movesTo);
+    QFETCH(bool, click);
+
+    WindowDrag drag;
+    const QPoint offset(100, 200);
+    QMouseEvent press(QEvent::MouseButtonPress, pressAt, pressAt + offset, Qt::LeftButton,
+                      Qt::LeftButton, {});
+    drag.handle(m_child, &press, m_window.get());
+    QVERIFY(!drag.endedAsClick());
+    for (const QPoint &to : movesTo) {
+        QMouseEvent move(QEvent::MouseMove, to - offset, to, Qt::LeftButton, Qt::LeftButton, {});
+        drag.handle(m_child, &move, m_window.get());
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, pressAt, pressAt + offset, Qt::LeftButton, {},
+                        {});
+    QVERIFY(!drag.handle(m_child, &release, m_window.get()));
+    QCOMPARE(drag.endedAsClick(), click);
+
+    // The next press starts afresh.
+    QMouseEvent below(QEvent::MouseButtonPress, QPointF(100, 40), QPointF(200, 240), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    drag.handle(m_child, &below, m_window.get());
+    QVERIFY(!drag.endedAsClick());
 }
 
 QTEST_MAIN(TestWindowDrag)

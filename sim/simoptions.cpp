@@ -52,7 +52,8 @@ Log on stdout, one line per event, flushed at once:
                         or "(wrong, not shown)" (whether it is the account's digest),
                         the request then written as compact JSON with sorted members;
                         a datagram that is no JSON object and may hold a password
-                        replaced by "(N bytes, not shown: ...)"
+                        (names one, or has 32 hex digits) replaced by
+                        "(N bytes, not shown: ...)"
   out PEER JSON         compact JSON as sent
   ignored PEER REASON   a malformed datagram
   failed PEER REASON    a send that failed

@@ -12,6 +12,7 @@
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUdpSocket>
 
 namespace Brellow {
@@ -148,11 +149,13 @@ void SimServer::handleDatagram(const QByteArray &datagram, const QHostAddress &f
 QByteArray SimServer::forLog(const QByteArray &datagram, const QJsonDocument &doc) const
 {
     if (!doc.isObject()) {
-        // Not JSON, or not an object: nothing a client sends, but it may still be a login
-        // cut short or mangled on the way. A \u escape could spell the member's name.
-        if (datagram.toLower().contains("password") || datagram.contains("\\u"))
-            return QByteArrayLiteral(
-                       "(%1 bytes, not shown: no JSON object, and may hold a password)")
+        // Not JSON, or not an object: nothing a client sends, but it may be a login cut
+        // short or mangled on the way. A \u escape could spell the member's name.
+        static const QRegularExpression digestLike(QStringLiteral("[0-9a-fA-F]{32}"));
+        if (datagram.toLower().contains("password") || datagram.contains("\\u") ||
+            digestLike.match(QString::fromLatin1(datagram)).hasMatch())
+            return QByteArrayLiteral("(%1 bytes, not shown: no JSON object, and may hold a "
+                                     "password)")
                 .replace("%1", QByteArray::number(datagram.size()));
         return datagram;
     }

@@ -31,7 +31,8 @@ class SimSession;
 // The password's digest works as the password, so the log never shows it: a request with a
 // "password" member is written re-encoded (compact, members sorted) with the value replaced
 // by a marker that tells whether it is the account's digest (PasswordRight, PasswordWrong);
-// a datagram that is not JSON but names a password is written as a note of its size.
+// a datagram that is no JSON object but names a password or holds 32 hex digits in a row is
+// written as a note of its size.
 //
 // With config.useDtls the socket speaks DTLS only (see DtlsServer): requests are the
 // decrypted datagrams, answers and pushes go out encrypted to the peer's association.

@@ -18,7 +18,7 @@ one JSON object per datagram, as a real statistics server would, and answers eve
 datagram from its listening port to the address and port it came from.
 
 DTLS: with --dtls-certificate and --dtls-key the server speaks DTLS 1.2 only, for clients
-with dtls=true (or behind no terminator): one association per client address and port,
+with dtls=true and no terminator in between: one association per client address and port,
 made after a cookie exchange; inside it every datagram is the plain protocol's. Datagrams
 outside an association are not answered. The certificate file holds the server's
 certificate in PEM, then any intermediate authorities; the key file its private key in PEM,

@@ -464,6 +464,9 @@ void TestSimService::runsAsTheUnitSays()
                      },
                      5000),
                  log.constData());
+        // An answer would have left before the line, over loopback: it is there to read.
+        while (client.hasPendingDatagrams())
+            inbox.append(QJsonDocument::fromJson(client.receiveDatagram().data()).object());
         QCOMPARE(inbox.size(), 0);
     } else {
         const QJsonObject ack = take(Messages::LoginAck);

@@ -67,6 +67,8 @@ public:
     }
 
     QDtls &dtls() { return m_dtls; }
+    // Reads what has arrived by now, without waiting for the event loop.
+    void readNow() { read(); }
     QString peer() const { return QStringLiteral("127.0.0.1:%1").arg(m_socket.localPort()); }
     const QList<QByteArray> &wire() const { return m_wire; }
     bool remoteClosed() const { return m_remoteClosed; }
@@ -266,7 +268,7 @@ void TestDtlsServer::certificateChecks()
         errors << e.error();
     QVERIFY2(errors.contains(error), qPrintable(client.dtls().dtlsErrorString()));
     // A client that gives up sends nothing in clear: the server heard no request.
-    QVERIFY(!sim.lines().filter(QStringLiteral(" in ")).size());
+    QCOMPARE(sim.lines().filter(QStringLiteral(" in ")).size(), 0);
 }
 
 void TestDtlsServer::clearTextGetsNoAnswer_data()
@@ -298,13 +300,13 @@ void TestDtlsServer::clearTextGetsNoAnswer()
         QStringLiteral(" ignored %1 bytes").arg(datagram.size()));
     QVERIFY2(sim.waitForLine(ignored), qPrintable(sim.lines().join('\n')));
 
-    // Then an encrypted test request from another client is answered: everything the
-    // server was going to answer to the plain one went out before this answer.
+    // Then an encrypted test request from another client is answered: anything the server
+    // sent the plain one went out before this answer, over loopback, and is there to read.
     DtlsClient client(sim.port(), m_certificates.certificate(QStringLiteral("ca")));
     QVERIFY(client.handshake());
     QVERIFY(client.send({{Messages::Cmd, Messages::Test}}));
     QVERIFY(!client.take(Messages::TestAck).isEmpty());
-    QTest::qWait(100);
+    plain.readNow();
     QCOMPARE(plain.wire().size(), 0);
     const QStringList log = sim.lines();
     QCOMPARE(log.filter(QStringLiteral(" in ") + plain.peer()).size(), 0);

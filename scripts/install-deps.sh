@@ -10,7 +10,10 @@ set -euo pipefail
 # manager, panel with tray, compositors, X property tools). Package: Debian's
 # packaging tools and the validators for the packages, desktop entries, metainfo and the
 # practice server's systemd unit (systemd-analyze, which looks up its manual page with man);
-# man-db (man, lexgrog, and groff through it) for the manual pages in every language.
+# man-db (man, lexgrog, and groff through it) for the manual pages in every language;
+# init-system-helpers (deb-systemd-helper, deb-systemd-invoke), which the practice server's
+# maintainer scripts call and its package test runs in a scratch root.
+# DTLS: openssl makes the test certificates (an authority, server certificates) at test time.
 # Qt's private GUI headers: a window test changes the offscreen platform's screens while
 # it runs (a screen unplugged, a new resolution) through the platform's own interface,
 # and the window tests switch accessibility on without a desktop.
@@ -28,6 +31,7 @@ packages=(
     xvfb xauth xdotool fonts-dejavu-core util-linux dbus-daemon dbus-bin at-spi2-core
     openbox tint2 xcompmgr weston wmctrl x11-utils x11-xserver-utils
     dpkg-dev file binutils gzip lintian desktop-file-utils appstream systemd man-db
+    init-system-helpers openssl
 )
 
 missing=()

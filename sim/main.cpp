@@ -4,6 +4,7 @@
 #include <sim/simserver.h>
 
 #include <QCoreApplication>
+#include <QSslCertificate>
 
 #include <csignal>
 #include <cstdio>
@@ -47,6 +48,18 @@ int main(int argc, char *argv[])
     });
 
     log.note(QStringLiteral("listening"), SimLog::peerText(server.address(), server.port()));
+    if (options.config.useDtls) {
+        const QSslCertificate certificate = options.config.dtls.localCertificate();
+        QStringList names;
+        const auto alternatives = certificate.subjectAlternativeNames();
+        for (auto it = alternatives.cbegin(); it != alternatives.cend(); ++it)
+            names << it.value();
+        log.note(QStringLiteral("certificate"),
+                 QStringLiteral("%1 names %2 expires %3")
+                     .arg(certificate.subjectDisplayName(),
+                          names.isEmpty() ? QStringLiteral("-") : names.join(QLatin1Char(',')),
+                          certificate.expiryDate().toUTC().toString(Qt::ISODate)));
+    }
     if (options.builtInAccount)
         log.note(QStringLiteral("account"),
                  Accounts::demoUser() + QLatin1Char(' ') + Accounts::demoPassword());

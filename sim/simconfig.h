@@ -4,6 +4,7 @@
 #include <sim/script.h>
 
 #include <QJsonArray>
+#include <QSslConfiguration>
 
 namespace Brellow {
 
@@ -30,6 +31,9 @@ struct SimConfig
     int maxSessions = 200;
     // Log, each second, how many login datagrams arrived in it.
     bool logLoginRate = false;
+    // DTLS only, with this certificate and key, instead of plain UDP.
+    bool useDtls = false;
+    QSslConfiguration dtls;
 };
 
 } // namespace Brellow

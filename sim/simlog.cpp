@@ -32,6 +32,11 @@ void SimLog::session(const QHostAddress &address, quint16 port, const QString &i
           false);
 }
 
+void SimLog::dtls(const QHostAddress &address, quint16 port, const QString &what)
+{
+    write("dtls", (peerText(address, port) + QLatin1Char(' ') + what).toUtf8(), false);
+}
+
 void SimLog::note(const QString &kind, const QString &text)
 {
     write(kind.toUtf8().constData(), text.toUtf8(), true);

@@ -13,9 +13,10 @@ namespace Brellow {
 //   <local time, yyyy-MM-ddThh:mm:ss.zzz> <kind> <rest>
 //
 // Kinds: "in <peer> <datagram as received>" (control characters escaped as \n, \r, \t or
-// \xNN so that a line stays a line), "out <peer> <compact JSON>", "ignored <peer> <reason>",
-// "failed <peer> <reason>", "session <peer> <id or -> <opened|closed|refused> <detail>", and the
-// notes "listening", "account", "accounts", "logins" (see LoginRate) and "stopped". A peer is
+// \xNN so that a line stays a line; a password is never written, see SimServer), "out <peer>
+// <compact JSON>", "ignored <peer> <reason>", "failed <peer> <reason>", "session <peer> <id or
+// -> <opened|closed|refused> <detail>", "dtls <peer> <event>", and the notes "listening",
+// "certificate", "account", "accounts", "logins" (see LoginRate) and "stopped". A peer is
 // written ADDRESS:PORT ([ADDRESS]:PORT for IPv6). Quiet mode drops everything but the notes.
 class SimLog
 {
@@ -30,6 +31,7 @@ public:
     void ignored(const QHostAddress &address, quint16 port, const QString &reason);
     void failed(const QHostAddress &address, quint16 port, const QString &reason);
     void session(const QHostAddress &address, quint16 port, const QString &id, const QString &what);
+    void dtls(const QHostAddress &address, quint16 port, const QString &what);
     // A note that is written even in quiet mode.
     void note(const QString &kind, const QString &text);
 

@@ -1,19 +1,28 @@
 #include <sim/simoptions.h>
 
+#include <sim/dtlsserver.h>
 #include <sim/medialinks.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSslSocket>
 
 #include <limits>
 
 namespace Brellow {
 
 namespace {
-const char description[] = R"(
+const char description[] = R"text(
 Brellow's practice statistics server. It speaks Brellow's datagram protocol over UDP,
 one JSON object per datagram, as a real statistics server would, and answers every
 datagram from its listening port to the address and port it came from.
+
+DTLS: with --dtls-certificate and --dtls-key the server speaks DTLS 1.2 only, for clients
+with dtls=true and no terminator in between: one association per client address and port,
+made after a cookie exchange; inside it every datagram is the plain protocol's. Datagrams
+outside an association are not answered. The certificate file holds the server's
+certificate in PEM, then any intermediate authorities; the key file its private key in PEM,
+unencrypted.
 
 Accounts: without --users the built-in account "demo" with password "demo" is active.
 An accounts file holds one "USER MD5HEX" per line, the MD5 in hex of the password's
@@ -38,13 +47,22 @@ lines starting with # are skipped; an empty script pushes nothing.
 
 Log on stdout, one line per event, flushed at once:
   <yyyy-MM-ddThh:mm:ss.zzz local time> <kind> <rest>
-  in PEER DATAGRAM      the datagram as received, control characters as \n \r \t \xNN
+  in PEER DATAGRAM      the datagram as received, control characters as \n \r \t \xNN;
+                        a "password" member's value replaced by "(right, not shown)"
+                        or "(wrong, not shown)" (whether it is the account's digest),
+                        the request then written as compact JSON with sorted members;
+                        a datagram that is no JSON object and may hold a password
+                        (names one, or has 32 hex digits) replaced by
+                        "(N bytes, not shown: ...)"
   out PEER JSON         compact JSON as sent
   ignored PEER REASON   a malformed datagram
   failed PEER REASON    a send that failed
+  dtls PEER EVENT       with DTLS: handshake done (PROTOCOL, CIPHER) | ended: REASON
+                        | ignored N BYTES: REASON | cookie exchange failed: REASON
   session PEER ID|- opened user U | closed logout|idle|replaced|shutdown | refused user U
                         | refused user U (full: N sessions)
   listening ADDRESS:PORT    at start; the bound port also for --listen ADDRESS:0
+  certificate SUBJECT ...   at start with DTLS: the server certificate's names, expiry
   account USER PASSWORD | accounts N FILE    at start
   logins N/s            with --login-rate: N login datagrams arrived in the second
                         just over (written only for seconds with logins)
@@ -52,7 +70,7 @@ Log on stdout, one line per event, flushed at once:
 PEER is ADDRESS:PORT. --quiet keeps only the start and stop lines and the logins lines.
 
 SIGINT or SIGTERM sends "shutdown_ack" to every session's client and exits with 0.
-Exit codes: 0 done, 1 cannot listen, 2 bad command line or file.)";
+Exit codes: 0 done, 1 cannot listen, 2 bad command line or file.)text";
 
 bool parseNumber(const QString &text, int minimum, int *value)
 {
@@ -155,9 +173,19 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments)
         QStringLiteral("quiet"),
         QStringLiteral("Log no datagrams and sessions, only the start and stop lines "
                        "(and the --login-rate lines)."));
+    const QCommandLineOption dtlsCertificateOption(
+        QStringLiteral("dtls-certificate"),
+        QStringLiteral("Speak DTLS only, with this PEM certificate (and chain); needs "
+                       "--dtls-key."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption dtlsKeyOption(
+        QStringLiteral("dtls-key"),
+        QStringLiteral("The PEM private key of --dtls-certificate, unencrypted."),
+        QStringLiteral("FILE"));
     parser.addOptions({listenOption, usersOption, mediaLinksOption, scriptOption, statOption,
                        firstCallOption, answerStepOption, callIntervalOption, idleOption,
-                       maxSessionsOption, loginRateOption, quietOption});
+                       maxSessionsOption, loginRateOption, quietOption, dtlsCertificateOption,
+                       dtlsKeyOption});
 
     if (!parser.parse(arguments))
         return fail(parser.errorText());
@@ -219,6 +247,18 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments)
     config.useScript = parser.isSet(scriptOption);
     if (config.useScript && !config.script.load(parser.value(scriptOption), &error))
         return fail(error);
+
+    config.useDtls = parser.isSet(dtlsCertificateOption) || parser.isSet(dtlsKeyOption);
+    if (config.useDtls) {
+        if (!parser.isSet(dtlsCertificateOption) || !parser.isSet(dtlsKeyOption))
+            return fail(QStringLiteral("--dtls-certificate and --dtls-key go together"));
+        if (!QSslSocket::isClassImplemented(QSsl::ImplementedClass::Dtls))
+            return fail(QStringLiteral("DTLS is not available: Qt has no TLS backend with DTLS"));
+        config.dtls = DtlsServer::serverConfiguration(parser.value(dtlsCertificateOption),
+                                                      parser.value(dtlsKeyOption), &error);
+        if (!error.isEmpty())
+            return fail(error);
+    }
 
     config.logLoginRate = parser.isSet(loginRateOption);
     quiet = parser.isSet(quietOption);

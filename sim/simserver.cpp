@@ -1,6 +1,7 @@
 #include <sim/simserver.h>
 
 #include <sim/callplayer.h>
+#include <sim/dtlsserver.h>
 #include <sim/loginrate.h>
 #include <sim/scriptplayer.h>
 #include <sim/simlog.h>
@@ -11,6 +12,7 @@
 
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUdpSocket>
 
 namespace Brellow {
@@ -36,7 +38,16 @@ bool isStringOrAbsent(const QJsonValue &value)
 SimServer::SimServer(const SimConfig &config, SimLog *log, QObject *parent)
     : QObject(parent), m_config(config), m_log(log), m_socket(new QUdpSocket(this))
 {
-    connect(m_socket, &QUdpSocket::readyRead, this, &SimServer::onReadyRead);
+    if (m_config.useDtls) {
+        m_dtls = new DtlsServer(
+            m_socket, m_config.dtls, m_log,
+            [this](const QByteArray &datagram, const QHostAddress &from, quint16 port) {
+                handleDatagram(datagram, from, port);
+            },
+            this);
+    } else {
+        connect(m_socket, &QUdpSocket::readyRead, this, &SimServer::onReadyRead);
+    }
     if (m_config.logLoginRate)
         m_loginRate = new LoginRate(m_log, this);
 }
@@ -76,10 +87,9 @@ void SimServer::onReadyRead()
 
 void SimServer::handleDatagram(const QByteArray &datagram, const QHostAddress &from, quint16 port)
 {
-    m_log->datagramIn(from, port, datagram);
-
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(datagram, &parseError);
+    m_log->datagramIn(from, port, forLog(datagram, doc));
     if (parseError.error != QJsonParseError::NoError)
         return dropMalformed(from, port, str("invalid JSON: ") + parseError.errorString());
     if (!doc.isObject())
@@ -134,6 +144,30 @@ void SimServer::handleDatagram(const QByteArray &datagram, const QHostAddress &f
     } else {
         send(from, port, reply(Messages::NoTransferAck));
     }
+}
+
+QByteArray SimServer::forLog(const QByteArray &datagram, const QJsonDocument &doc) const
+{
+    if (!doc.isObject()) {
+        // Not JSON, or not an object: nothing a client sends, but it may be a login cut
+        // short or mangled on the way. A \u escape could spell the member's name.
+        static const QRegularExpression digestLike(QStringLiteral("[0-9a-fA-F]{32}"));
+        if (datagram.toLower().contains("password") || datagram.contains("\\u") ||
+            digestLike.match(QString::fromLatin1(datagram)).hasMatch())
+            return QByteArrayLiteral("(%1 bytes, not shown: no JSON object, and may hold a "
+                                     "password)")
+                .replace("%1", QByteArray::number(datagram.size()));
+        return datagram;
+    }
+    QJsonObject request = doc.object();
+    const auto password = request.find(Messages::Password);
+    if (password == request.end())
+        return datagram;
+    const QJsonValue username = request.value(Messages::Username);
+    const bool right = username.isString() && password->isString() &&
+                       m_config.accounts.check(username.toString(), password->toString());
+    *password = right ? PasswordRight : PasswordWrong;
+    return QJsonDocument(request).toJson(QJsonDocument::Compact);
 }
 
 void SimServer::handleLogin(const QJsonObject &request, const QHostAddress &from, quint16 port)
@@ -216,6 +250,8 @@ void SimServer::shutdown()
         endSession(session, str("shutdown"));
         send(address, port, reply(Messages::ShutdownAck));
     }
+    if (m_dtls)
+        m_dtls->closeAll();
 }
 
 SimSession *SimServer::sessionFor(const QJsonValue &id, const QHostAddress &from,
@@ -249,6 +285,11 @@ void SimServer::send(const QHostAddress &to, quint16 port, const QJsonObject &ms
     if (m_sender) {
         if (!m_sender(to, port, json)) {
             m_log->failed(to, port, str("send failed"));
+            return;
+        }
+    } else if (m_dtls) {
+        if (!m_dtls->send(to, port, json)) {
+            m_log->failed(to, port, str("send failed: ") + m_dtls->errorString());
             return;
         }
     } else if (m_socket->writeDatagram(json, to, port) < 0) {

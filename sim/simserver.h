@@ -9,10 +9,12 @@
 
 #include <functional>
 
+class QJsonDocument;
 class QUdpSocket;
 
 namespace Brellow {
 
+class DtlsServer;
 class LoginRate;
 class SimLog;
 class SimSession;
@@ -25,11 +27,22 @@ class SimSession;
 // peer is answered with "shutdown_ack": the client then drops the session it holds and shows
 // its login form again, instead of pinging a session that no longer exists (after a restart
 // of this server or an idle timeout). Nothing of any real session changes.
+//
+// The password's digest works as the password, so the log never shows it: a request with a
+// "password" member is written re-encoded (compact, members sorted) with the value replaced
+// by a marker that tells whether it is the account's digest (PasswordRight, PasswordWrong);
+// a datagram that is no JSON object but names a password or holds 32 hex digits in a row is
+// written as a note of its size.
+//
+// With config.useDtls the socket speaks DTLS only (see DtlsServer): requests are the
+// decrypted datagrams, answers and pushes go out encrypted to the peer's association.
 class SimServer : public QObject
 {
     Q_OBJECT
 public:
     SimServer(const SimConfig &config, SimLog *log, QObject *parent = nullptr);
+    static constexpr QLatin1StringView PasswordRight{"(right, not shown)"};
+    static constexpr QLatin1StringView PasswordWrong{"(wrong, not shown)"};
     ~SimServer() override;
 
     // Binds the socket; port 0 picks a free one (see port()).
@@ -56,6 +69,7 @@ public:
 
 private:
     void onReadyRead();
+    QByteArray forLog(const QByteArray &datagram, const QJsonDocument &doc) const;
     void handleLogin(const QJsonObject &request, const QHostAddress &from, quint16 port);
     void dropMalformed(const QHostAddress &from, quint16 port, const QString &reason);
     void send(const QHostAddress &to, quint16 port, const QJsonObject &msg);
@@ -69,6 +83,7 @@ private:
     SimLog *m_log;
     LoginRate *m_loginRate = nullptr; // with logLoginRate only
     QUdpSocket *m_socket;
+    DtlsServer *m_dtls = nullptr; // with useDtls only
     QHash<QString, SimSession *> m_sessions;
     QList<SimSession *> m_sessionOrder; // in login order, for a predictable shutdown
     qint64 m_malformedCount = 0;

@@ -133,8 +133,10 @@ void TestEndToEnd::logInThroughThePage()
     const QJsonObject login =
         QJsonDocument::fromJson(m_sim->lines().at(m_loginLine).section(' ', 3).toUtf8()).object();
     QCOMPARE(login.value("username").toString(), QStringLiteral("demo"));
-    QCOMPARE(login.value("password").toString(),
-             QString(QCryptographicHash::hash("demo", QCryptographicHash::Md5).toHex()));
+    // The server writes whether the digest was the account's, never the digest itself.
+    QCOMPARE(login.value("password").toString(), QStringLiteral("(right, not shown)"));
+    const QString digest = QCryptographicHash::hash("demo", QCryptographicHash::Md5).toHex();
+    QVERIFY(m_sim->lines().filter(digest).isEmpty());
     QVERIFY(!login.contains("session_id"));
 
     const int ack =

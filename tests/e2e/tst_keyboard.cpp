@@ -507,7 +507,9 @@ void TestKeyboard::askingForBrellowGivesTheNeededField()
         QVERIFY2(sent >= 0, "Enter sent no login");
         const QJsonObject login = message(m_quietSim->lines().at(sent));
         QCOMPARE(login.value("username").toString(), QStringLiteral("demo"));
-        QCOMPARE(login.value("password").toString(), md5demo);
+        // The server writes whether the digest was the account's, never the digest itself.
+        QCOMPARE(login.value("password").toString(), QStringLiteral("(right, not shown)"));
+        QVERIFY(m_quietSim->lines().filter(md5demo).isEmpty());
         QVERIFY(m_quietSim->waitForLine(loginAck, sent) >= 0);
     }
 

@@ -196,6 +196,8 @@ void TestPackage::contents_data()
                                                 "usr/share/doc/brellow-sim/changelog.gz",
                                                 "usr/share/man/man1/brellow-sim.1.gz",
                                                 "lib/systemd/system/brellow-sim.service",
+                                                "usr/share/doc/brellow-sim/examples/"
+                                                "brellow-dtls-terminator.service",
                                                 "etc/brellow-sim/brellow-sim.env",
                                                 "etc/brellow-sim/users",
                                                 "etc/brellow-sim/media-links.json"}
@@ -352,7 +354,8 @@ void TestPackage::conffiles()
     const Run listed = run("dpkg-deb", {"-I", deb(package), "conffiles"});
     QCOMPARE(listed.exitCode, 0);
     QCOMPARE(listed.output.split('\n', Qt::SkipEmptyParts), conffiles);
-    // Every file the package puts under /etc is one of them, readable by all.
+    // Every file the package puts under /etc is one of them, readable by all but the
+    // practice accounts, whose digests work as passwords.
     const Run contents = run("dpkg-deb", {"-c", deb(package)});
     QCOMPARE(contents.exitCode, 0);
     const QRegularExpression file(R"(^-(\S+) root/root .* \.(/etc/\S+)$)",
@@ -360,7 +363,9 @@ void TestPackage::conffiles()
     QStringList inEtc;
     for (auto it = file.globalMatch(contents.output); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        QCOMPARE(m.captured(1), QStringLiteral("rw-r--r--"));
+        QCOMPARE(m.captured(1), m.captured(2) == QStringLiteral("/etc/brellow-sim/users")
+                                    ? QStringLiteral("rw-------")
+                                    : QStringLiteral("rw-r--r--"));
         inEtc.append(m.captured(2));
     }
     inEtc.sort();

@@ -1,13 +1,14 @@
 // brellow-sim's system service as the package ships it: the unit checked by systemd's
 // own tools, and the server started the way the unit starts it, with its environment
-// file and its files in /etc/brellow-sim, to serve a client over UDP and stop on SIGTERM.
-// systemd itself does not run in the test's container, so the test reads the unit and
-// starts the command line by hand, with the parts of the unit's sandbox a process can
-// put on itself.
+// file, its credentials and its files in /etc/brellow-sim, to serve a client over UDP and
+// stop on SIGTERM. systemd itself does not run in the test's container, so the test reads
+// the unit, copies the credentials as systemd would and starts the command line by hand,
+// with the parts of the unit's sandbox a process can put on itself.
 
 #include <net/messages.h>
 #include <sim/accounts.h>
 #include <sim/medialinks.h>
+#include <tests/support/testcertificates.h>
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +108,7 @@ private slots:
     void notEnabledByThePackage();
     void shippedFiles();
     void unitVerifies();
+    void exposure_data();
     void exposure();
     void runsAsTheUnitSays_data();
     void runsAsTheUnitSays();
@@ -119,6 +121,7 @@ private:
     // ExecStart's words with the environment file's values in, every absolute path
     // under the unpacked package.
     QStringList commandLine(const QMap<QString, QString> &overrides, QString *error) const;
+    QString credentialsDirectory() const { return m_dir.filePath(QStringLiteral("credentials")); }
 
     QTemporaryDir m_dir;
     QString m_deb;
@@ -151,6 +154,12 @@ void TestSimService::unitIsInThePackage()
     QCOMPARE(service.value(QStringLiteral("ProtectSystem")), QStringLiteral("strict"));
     QCOMPARE(service.value(QStringLiteral("EnvironmentFile")),
              QStringLiteral("/etc/brellow-sim/brellow-sim.env"));
+    // Secrets reach it as credentials from files only root reads.
+    QCOMPARE(service.values(QStringLiteral("LoadCredential")),
+             (QStringList{QStringLiteral("dtls-key:/etc/brellow-sim/dtls-key.pem"),
+                          QStringLiteral("users:/etc/brellow-sim/users")}));
+    QVERIFY(
+        service.value(QStringLiteral("ExecStart")).contains(QStringLiteral(" --users %d/users ")));
     // Clients come over the network: it must keep the host's network.
     QVERIFY(!service.contains(QStringLiteral("PrivateNetwork")));
     QVERIFY(!service.contains(QStringLiteral("ReadWritePaths")));
@@ -158,11 +167,13 @@ void TestSimService::unitIsInThePackage()
 
 void TestSimService::notEnabledByThePackage()
 {
-    // No maintainer scripts to enable or start it, and no enablement link shipped.
+    // Maintainer scripts that look after the service (tst_simpackagescripts), and no
+    // enablement link shipped.
     const QString control = m_dir.filePath(QStringLiteral("control"));
     QCOMPARE(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-e"), m_deb, control}).exitCode, 0);
-    for (const char *script : {"preinst", "postinst", "prerm", "postrm"})
-        QVERIFY2(!QFileInfo::exists(QDir(control).filePath(QLatin1String(script))), script);
+    for (const char *script : {"postinst", "prerm", "postrm"})
+        QVERIFY2(QFileInfo(QDir(control).filePath(QLatin1String(script))).isExecutable(), script);
+    QVERIFY(!QFileInfo::exists(QDir(control).filePath(QStringLiteral("preinst"))));
     QVERIFY(!QFileInfo::exists(root(QStringLiteral("etc/systemd"))));
     QVERIFY(!QFileInfo::exists(root(QStringLiteral("lib/systemd/system/multi-user.target.wants"))));
     QCOMPARE(settings(readText(root(unitPath)), QStringLiteral("[Install]"))
@@ -214,20 +225,38 @@ void TestSimService::unitVerifies()
     QVERIFY2(verify.exitCode == 0 && verify.output.trimmed().isEmpty(), qPrintable(verify.output));
 }
 
+void TestSimService::exposure_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("shippedAs"); // where the package puts it
+    QTest::newRow("practice server") << QStringLiteral("brellow-sim.service") << unitPath;
+    QTest::newRow("DTLS terminator example")
+        << QStringLiteral("brellow-dtls-terminator.service")
+        << QStringLiteral("usr/share/doc/brellow-sim/examples/brellow-dtls-terminator.service");
+}
+
 void TestSimService::exposure()
 {
-    const Run security = run(QStringLiteral("systemd-analyze"),
-                             {QStringLiteral("security"), QStringLiteral("--offline=true"),
-                              QStringLiteral("--root=") + root(), QStringLiteral("--no-pager"),
-                              QStringLiteral("brellow-sim.service")});
+    QFETCH(QString, unit);
+    QFETCH(QString, shippedAs);
+    // An example is looked at where an administrator would put it.
+    const QString installed = root(QStringLiteral("lib/systemd/system/") + unit);
+    if (!QFileInfo::exists(installed))
+        QVERIFY(QFile::copy(root(shippedAs), installed));
+    const Run security =
+        run(QStringLiteral("systemd-analyze"),
+            {QStringLiteral("security"), QStringLiteral("--offline=true"),
+             QStringLiteral("--root=") + root(), QStringLiteral("--no-pager"), unit});
+    if (unit != QStringLiteral("brellow-sim.service"))
+        QFile::remove(installed);
     QVERIFY2(security.exitCode == 0, qPrintable(security.output));
     const QRegularExpressionMatch level =
-        QRegularExpression(
-            QStringLiteral(R"(Overall exposure level for brellow-sim\.service: (\d+\.\d))"))
+        QRegularExpression(QStringLiteral(R"(Overall exposure level for %1: (\d+\.\d))")
+                               .arg(QRegularExpression::escape(unit)))
             .match(security.output);
     QVERIFY2(level.hasMatch(), qPrintable(security.output));
-    qInfo().noquote() << "exposure level" << level.captured(1);
-    QVERIFY2(level.captured(1).toDouble() <= 1.5, qPrintable(security.output));
+    qInfo().noquote() << unit << "exposure level" << level.captured(1);
+    QVERIFY2(level.captured(1).toDouble() <= 1.1, qPrintable(security.output));
 }
 
 QStringList TestSimService::commandLine(const QMap<QString, QString> &overrides,
@@ -256,11 +285,52 @@ QStringList TestSimService::commandLine(const QMap<QString, QString> &overrides,
     }
     static const QRegularExpression braced(QStringLiteral(R"(\$\{(\w+)\})"));
     static const QRegularExpression bare(QStringLiteral(R"(^\$(\w+)$)"));
+
+    // systemd copies each credential into %d (/run/credentials/UNIT) before the start: the
+    // file LoadCredential= names, or else the SetCredential= default.
+    const QString credentials = credentialsDirectory();
+    QDir(credentials).removeRecursively();
+    QDir().mkpath(credentials);
+    QMap<QString, QString> defaults;
+    for (const QString &set : service.values(QStringLiteral("SetCredential")))
+        defaults.insert(set.section(QLatin1Char(':'), 0, 0), set.section(QLatin1Char(':'), 1));
+    for (const QString &load : service.values(QStringLiteral("LoadCredential"))) {
+        const QString id = load.section(QLatin1Char(':'), 0, 0);
+        const QString source = root(load.section(QLatin1Char(':'), 1).mid(1));
+        QFile copy(QDir(credentials).filePath(id));
+        QFile original(source);
+        if (original.open(QIODevice::ReadOnly)) {
+            if (!copy.open(QIODevice::WriteOnly) || copy.write(original.readAll()) < 0) {
+                *error = QStringLiteral("cannot copy ") + source;
+                return {};
+            }
+        } else if (defaults.contains(id)) {
+            if (!copy.open(QIODevice::WriteOnly)) {
+                *error = QStringLiteral("cannot write ") + copy.fileName();
+                return {};
+            }
+            copy.write(defaults.value(id).toUtf8());
+        } else {
+            *error = QStringLiteral("credential %1: no %2").arg(id, source);
+            return {};
+        }
+    }
+    const QString runCredentials = QStringLiteral("/run/credentials/brellow-sim.service/");
+    const auto place = [&](const QString &word) {
+        if (word.startsWith(QStringLiteral("%d/")))
+            return QDir(credentials).filePath(word.mid(3));
+        if (word.startsWith(runCredentials))
+            return QDir(credentials).filePath(word.mid(runCredentials.size()));
+        return word.startsWith(QLatin1Char('/')) ? root(word.mid(1)) : word;
+    };
+
     QStringList words;
     for (QString word : execStart.first().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QRegularExpressionMatch whole = bare.match(word);
         if (whole.hasMatch()) {
-            words += env.value(whole.captured(1)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString &part :
+                 env.value(whole.captured(1)).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                words += place(part);
             continue;
         }
         QRegularExpressionMatch variable;
@@ -272,7 +342,7 @@ QStringList TestSimService::commandLine(const QMap<QString, QString> &overrides,
             word.replace(variable.capturedStart(), variable.capturedLength(),
                          env.value(variable.captured(1)));
         }
-        words += word.startsWith(QLatin1Char('/')) ? root(word.mid(1)) : word;
+        words += place(word);
     }
     return words;
 }
@@ -280,26 +350,56 @@ QStringList TestSimService::commandLine(const QMap<QString, QString> &overrides,
 void TestSimService::runsAsTheUnitSays_data()
 {
     QTest::addColumn<bool>("denyWriteExecute");
-    QTest::newRow("umask and no new privileges") << false;
-    QTest::newRow("and no writable executable memory") << true;
+    QTest::addColumn<bool>("dtls");
+    QTest::newRow("umask and no new privileges") << false << false;
+    QTest::newRow("and no writable executable memory") << true << false;
+    QTest::newRow("DTLS as the environment file shows it") << false << true;
 }
 
 void TestSimService::runsAsTheUnitSays()
 {
     QFETCH(bool, denyWriteExecute);
+    QFETCH(bool, dtls);
     if (denyWriteExecute && prctl(PR_GET_MDWE, 0, 0, 0, 0) < 0)
         QSKIP("this kernel cannot refuse writable executable memory to a process");
 
-    QString error;
     // The shipped address would be 0.0.0.0:49999; the test stays on loopback, any port.
-    const QStringList words =
-        commandLine({{QStringLiteral("BRELLOW_SIM_LISTEN"), QStringLiteral("127.0.0.1:0")},
-                     {QStringLiteral("BRELLOW_SIM_OPTIONS"), QString()}},
-                    &error);
+    QMap<QString, QString> overrides{
+        {QStringLiteral("BRELLOW_SIM_LISTEN"), QStringLiteral("127.0.0.1:0")},
+        {QStringLiteral("BRELLOW_SIM_OPTIONS"), QString()}};
+    const QString certificateFile = root(QStringLiteral("etc/brellow-sim/dtls-certificate.pem"));
+    const QString keyFile = root(QStringLiteral("etc/brellow-sim/dtls-key.pem"));
+    QFile::remove(certificateFile);
+    QFile::remove(keyFile);
+    if (dtls) {
+        // The files where the environment file's example expects them, and its line.
+        const QString certificates = m_dir.filePath(QStringLiteral("certificates"));
+        QVERIFY(QDir().mkpath(certificates));
+        TestSupport::TestCertificates made(certificates);
+        QVERIFY2(made.makeAuthority(QStringLiteral("ca")) &&
+                     made.makeServer(QStringLiteral("server"), QStringLiteral("ca"),
+                                     QStringLiteral("sim.test")),
+                 qPrintable(made.errorString()));
+        QVERIFY(QFile::copy(made.certificate(QStringLiteral("server")), certificateFile));
+        QVERIFY(QFile::copy(made.key(QStringLiteral("server")), keyFile));
+        QVERIFY(QFile::setPermissions(keyFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const QStringList example =
+            readText(root(QStringLiteral("etc/brellow-sim/brellow-sim.env")))
+                .split(QLatin1Char('\n'))
+                .filter(QRegularExpression(QStringLiteral("^# BRELLOW_SIM_DTLS=--")));
+        QCOMPARE(example.size(), 1);
+        overrides.insert(QStringLiteral("BRELLOW_SIM_DTLS"),
+                         example.first().section(QLatin1Char('='), 1));
+    }
+
+    QString error;
+    const QStringList words = commandLine(overrides, &error);
     QVERIFY2(!words.isEmpty(), qPrintable(error));
     QCOMPARE(words.first(), root(QStringLiteral("usr/bin/brellow-sim")));
-    QVERIFY2(words.contains(root(QStringLiteral("etc/brellow-sim/users"))),
-             qPrintable(words.join(' ')));
+    const QString users = QDir(credentialsDirectory()).filePath(QStringLiteral("users"));
+    QVERIFY2(words.contains(users), qPrintable(words.join(' ')));
+    QCOMPARE(words.contains(QDir(credentialsDirectory()).filePath(QStringLiteral("dtls-key"))),
+             dtls);
 
     QProcess sim;
     // What UMask=, NoNewPrivileges= and MemoryDenyWriteExecute= ask of the process.
@@ -324,8 +424,7 @@ void TestSimService::runsAsTheUnitSays()
              log.constData());
     const QRegularExpressionMatch bound = listening.match(QString::fromUtf8(log));
     QVERIFY2(bound.hasMatch(), qPrintable(QString::fromUtf8(log + sim.readAllStandardError())));
-    QVERIFY2(log.contains(" accounts 1 " + root(QStringLiteral("etc/brellow-sim/users")).toUtf8()),
-             log.constData());
+    QVERIFY2(log.contains(" accounts 1 " + users.toUtf8()), log.constData());
 
     QUdpSocket client;
     client.connectToHost(QHostAddress::LocalHost, bound.captured(1).toUShort());
@@ -351,17 +450,38 @@ void TestSimService::runsAsTheUnitSays()
                             {Messages::Username, Accounts::demoUser()},
                             {Messages::Password, Accounts::digest(Accounts::demoPassword())}};
     client.write(QJsonDocument(login).toJson(QJsonDocument::Compact));
-    const QJsonObject ack = take(Messages::LoginAck);
-    QVERIFY2(!ack.value(Messages::SessionId).toString().isEmpty(),
-             qPrintable(QString::fromUtf8(log + sim.readAllStandardOutput())));
-    QJsonArray shipped;
-    QVERIFY(MediaLinks::load(root(QStringLiteral("etc/brellow-sim/media-links.json")), &shipped,
-                             &error));
-    QCOMPARE(ack.value(Messages::MediaLinks).toArray(), shipped);
+    if (dtls) {
+        // DTLS only: the clear-text login is dropped unanswered. (tst_dtlsserver logs in.)
+        QVERIFY2(log.contains(" certificate sim.test names sim.test "), log.constData());
+        const QByteArray ignored =
+            " dtls 127.0.0.1:" + QByteArray::number(client.localPort()) + " ignored " +
+            QByteArray::number(QJsonDocument(login).toJson(QJsonDocument::Compact).size()) +
+            " bytes";
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         log += sim.readAllStandardOutput();
+                         return log.contains(ignored);
+                     },
+                     5000),
+                 log.constData());
+        // An answer would have left before the line, over loopback: it is there to read.
+        while (client.hasPendingDatagrams())
+            inbox.append(QJsonDocument::fromJson(client.receiveDatagram().data()).object());
+        QCOMPARE(inbox.size(), 0);
+    } else {
+        const QJsonObject ack = take(Messages::LoginAck);
+        QVERIFY2(!ack.value(Messages::SessionId).toString().isEmpty(),
+                 qPrintable(QString::fromUtf8(log + sim.readAllStandardOutput())));
+        QJsonArray shipped;
+        QVERIFY(MediaLinks::load(root(QStringLiteral("etc/brellow-sim/media-links.json")), &shipped,
+                                 &error));
+        QCOMPARE(ack.value(Messages::MediaLinks).toArray(), shipped);
+    }
 
-    // systemctl stop: SIGTERM; the logged-in client hears that the server is gone.
+    // systemctl stop: SIGTERM; a logged-in client hears that the server is gone.
     QCOMPARE(::kill(static_cast<pid_t>(sim.processId()), SIGTERM), 0);
-    QVERIFY(!take(Messages::ShutdownAck).isEmpty());
+    if (!dtls)
+        QVERIFY(!take(Messages::ShutdownAck).isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(sim.state(), QProcess::NotRunning, 5000);
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);

@@ -255,6 +255,8 @@ private slots:
     void shutdownSignal();
     void logFormat_data();
     void logFormat();
+    void logHoldsNoDigest_data();
+    void logHoldsNoDigest();
     void startupErrors_data();
     void startupErrors();
 
@@ -1085,6 +1087,77 @@ void TestSim::logFormat()
         QVERIFY2(shape.match(line).hasMatch(), qPrintable(line));
 }
 
+void TestSim::logHoldsNoDigest_data()
+{
+    QTest::addColumn<QByteArray>("datagram"); // DIGEST: alice's password digest
+    QTest::addColumn<QString>("logged");      // what the "in" line shows instead
+
+    const QString right = QStringLiteral(R"x("password":"(right, not shown)")x");
+    const QString wrong = QStringLiteral(R"x("password":"(wrong, not shown)")x");
+    const QString hidden = QStringLiteral("bytes, not shown: no JSON object");
+    QTest::newRow("login") << QByteArray(
+                                  R"({"cmd":"login","username":"alice","password":"DIGEST"})")
+                           << right;
+    QTest::newRow("members in another order, and more of them")
+        << QByteArray(R"({"password":"DIGEST", "session_id":"x","username":"alice","cmd":"login"})")
+        << right;
+    QTest::newRow("another user") << QByteArray(
+                                         R"({"cmd":"login","username":"bob","password":"DIGEST"})")
+                                  << wrong;
+    QTest::newRow("upper-case digest")
+        << QByteArray(R"({"cmd":"login","username":"mallory","password":"UPPERDIGEST"})") << wrong;
+    QTest::newRow("digest with an escape")
+        << QByteArray(R"({"cmd":"login","username":"alice","password":"0DIGEST"})") << wrong;
+    QTest::newRow("password twice")
+        << QByteArray(R"({"cmd":"login","username":"alice","password":"x","password":"DIGEST"})")
+        << QStringLiteral(R"x("password":"(right, not shown)","username":"alice"})x");
+    QTest::newRow("in another request")
+        << QByteArray(R"({"cmd":"test","password":"DIGEST"})") << wrong;
+    QTest::newRow("control characters around it")
+        << QByteArray("{\n\"cmd\":\"login\",\t\"username\":\"alice\",\"password\":\"DIGEST\"}")
+        << right;
+    QTest::newRow("cut short") << QByteArray(
+                                      R"({"cmd":"login","username":"alice","password":"DIGEST)")
+                               << hidden;
+    QTest::newRow("not an object") << QByteArray(R"(["login","alice","DIGEST"])") << hidden;
+    QTest::newRow("name escaped, cut short")
+        << QByteArray(R"({"cmd":"login","password":"DIG)") << hidden;
+}
+
+// The digest works as the password: whatever shape the request has, the log shows at most
+// whether it was right.
+void TestSim::logHoldsNoDigest()
+{
+    QFETCH(QByteArray, datagram);
+    QFETCH(QString, logged);
+
+    const QByteArray digest = md5Hex(QStringLiteral("s3cret")).toLatin1();
+    datagram.replace("UPPERDIGEST", digest.toUpper()).replace("DIGEST", digest);
+    Client client(m_shared.port());
+    const qsizetype mark = m_shared.mark();
+    client.sendRaw(datagram);
+    // Handled in order: once this one is answered, the line of the datagram before is there.
+    client.send({{QStringLiteral("cmd"), QStringLiteral("test")},
+                 {QStringLiteral("data"), QStringLiteral("end")}});
+    QVERIFY(m_shared.waitForLine(
+        QRegularExpression(QStringLiteral(" out ") + QRegularExpression::escape(client.peer()) +
+                           QStringLiteral(R"( \{"cmd":"test_ack","data":"end"\})")),
+        3000, mark));
+
+    const QStringList lines = m_shared.lines().mid(mark);
+    const QStringList in = lines.filter(QStringLiteral(" in ") + client.peer() + QLatin1Char(' '));
+    QCOMPARE(in.size(), 2);
+    QVERIFY2(in.first().contains(logged), qPrintable(in.first()));
+    for (const QString &line : lines) {
+        QVERIFY2(!line.contains(QString::fromLatin1(digest), Qt::CaseInsensitive),
+                 qPrintable(line));
+        QVERIFY2(!line.contains(QString::fromLatin1(digest.mid(1)), Qt::CaseInsensitive),
+                 qPrintable(line));
+    }
+    if (datagram.contains("\\n"))
+        client.take(QStringLiteral("login_ack"));
+}
+
 void TestSim::startupErrors_data()
 {
     QTest::addColumn<QStringList>("arguments"); // FILE: the file below; PORT: a port in use
@@ -1157,6 +1230,17 @@ void TestSim::startupErrors_data()
         << 2 << QStringLiteral("--max-sessions");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate")} << QByteArray()
                                     << 2 << QStringLiteral("frobnicate");
+    QTest::newRow("dtls: certificate without key")
+        << QStringList{QStringLiteral("--dtls-certificate"), QStringLiteral("FILE")}
+        << QByteArray("x") << 2 << QStringLiteral("--dtls-certificate and --dtls-key go together");
+    QTest::newRow("dtls: no certificate in the file")
+        << QStringList{QStringLiteral("--dtls-certificate"), QStringLiteral("FILE"),
+                       QStringLiteral("--dtls-key"), QStringLiteral("FILE")}
+        << QByteArray("not PEM") << 2 << QStringLiteral("FILE: no PEM certificate");
+    QTest::newRow("dtls: missing key file")
+        << QStringList{QStringLiteral("--dtls-certificate"), QStringLiteral("FILE"),
+                       QStringLiteral("--dtls-key"), QStringLiteral("FILE.missing")}
+        << QByteArray() << 2 << QStringLiteral("FILE.missing");
     QTest::newRow("port in use") << QStringList{QStringLiteral("--listen"),
                                                 QStringLiteral("127.0.0.1:PORT")}
                                  << QByteArray() << 1

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -34,15 +35,6 @@ void wait(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    ChildProcess::dieWithParent(p);
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 QVariant evaluate(QWebEnginePage *page, const QString &script)
@@ -242,6 +234,50 @@ QString findMainWindow(int timeoutMs)
             wait(100);
     } while (timer.elapsed() < timeoutMs);
     return {};
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    ChildProcess::dieWithParent(p);
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString findTrayIcon(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        for (const QString &id : brellowWindows()) {
+            const QRect r = windowGeometry(id);
+            if (!r.isEmpty() && r.width() <= 64 && r.height() <= 64)
+                return id;
+        }
+        if (timer.elapsed() < timeoutMs)
+            wait(100);
+    } while (timer.elapsed() < timeoutMs);
+    return {};
+}
+
+bool writeCallScript(const QString &path, const CallTimes &times)
+{
+    const QString text =
+        QStringLiteral(
+            R"({"delay_ms": %1, "msg": {"cmd":"update_stat","data":{"user_surveys":12,"average_score":0.755,"team_position":3,"team_surveys":140}}})"
+            "\n"
+            R"({"delay_ms": %2, "msg": {"cmd":"update_live","data":{"call_started":true,"call_cli":"07700 900123","call_question":1,"call_answers":[5]}}})"
+            "\n"
+            R"({"delay_ms": %3, "msg": {"cmd":"update_live","data":{"call_question":2,"call_answers":[5,4]}}})"
+            "\n"
+            R"({"delay_ms": %3, "msg": {"cmd":"update_live","data":{"call_question":3,"call_answers":[5,4,2],"call_completed":true,"call_score":"4.5"}}})"
+            "\n")
+            .arg(times.figuresMs)
+            .arg(times.callMs)
+            .arg(times.answerMs);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
 }
 
 QProcessEnvironment brellowEnvironment(const QString &home)

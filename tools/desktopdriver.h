@@ -76,6 +76,23 @@ void typeLogin(const QRect &window, const QString &username, const QString &pass
 // Polls until the window has the given size; the geometry then, or a null rect.
 QRect waitForWindowSize(const QString &windowId, const QSize &size, int timeoutMs);
 
+// Runs a helper program (xdotool, xprop, wmctrl…) to its end, at most 10 s; its
+// standard output, trimmed.
+QString run(const QString &program, const QStringList &args);
+// Brellow's tray icon among its windows (small and square); empty after timeoutMs.
+QString findTrayIcon(int timeoutMs = 10000);
+
+// The practice server's script of one call after each login: the figures, a call
+// whose three answers arrive one by one, and its completed outcome (score "4.5").
+struct CallTimes
+{
+    int figuresMs = 100; // from the login to the figures
+    int callMs = 700;    // from the figures to the call's start
+    int answerMs = 300;  // between the answers; the outcome comes with the last
+};
+// Writes that script to `path`; false when it cannot.
+bool writeCallScript(const QString &path, const CallTimes &times);
+
 void click(const QPoint &globalPos);
 void type(const QString &text);
 QImage grab(const QRect &globalArea);

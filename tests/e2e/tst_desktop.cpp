@@ -61,21 +61,13 @@ private:
 
 namespace {
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    ChildProcess::dieWithParent(p);
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 xcb_connection_t *x11()
 {
     const auto *native = qApp->nativeInterface<QNativeInterface::QX11Application>();
     return native ? native->connection() : nullptr;
 }
 
+using DesktopDriver::run;
 using DesktopDriver::selectionOwned;
 
 // Brellow's main window, by class and title: its tray icon is a window of the

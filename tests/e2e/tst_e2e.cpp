@@ -70,23 +70,13 @@ void TestEndToEnd::initTestCase()
     QVERIFY(m_dir.isValid());
 
     // The scripted call: figures, a call whose answers arrive one by one, its outcome.
-    QFile script(m_dir.filePath("call.script"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(
-        R"({"delay_ms": 300, "msg": {"cmd":"update_stat","data":{"user_surveys":12,"average_score":0.755,"team_position":3,"team_surveys":140}}})"
-        "\n"
-        R"({"delay_ms": 2500, "msg": {"cmd":"update_live","data":{"call_started":true,"call_cli":"07700 900123","call_question":1,"call_answers":[5]}}})"
-        "\n"
-        R"({"delay_ms": 800, "msg": {"cmd":"update_live","data":{"call_question":2,"call_answers":[5,4]}}})"
-        "\n"
-        R"({"delay_ms": 800, "msg": {"cmd":"update_live","data":{"call_question":3,"call_answers":[5,4,2],"call_completed":true,"call_score":"4.5"}}})"
-        "\n");
-    script.close();
+    const QString script = m_dir.filePath("call.script");
+    QVERIFY(writeCallScript(script, {300, 2500, 800}));
 
     m_sim = new LoggedProcess(this);
     // A free port that the server picks and names in its log.
-    const quint16 port = startPracticeServer(
-        *m_sim, BRELLOW_SIM_PATH, 0, {"--script", script.fileName(), "--idle-timeout", "0"});
+    const quint16 port = startPracticeServer(*m_sim, BRELLOW_SIM_PATH, 0,
+                                             {"--script", script, "--idle-timeout", "0"});
     QVERIFY2(port != 0, "the practice server did not start listening");
     const QString server = QStringLiteral("127.0.0.1:%1").arg(port);
 

@@ -35,7 +35,6 @@ private slots:
 
 private:
     QProcess *startHelper(const QString &program, const QStringList &args);
-    QString trayIconWindow(int timeoutMs = 10000) const;
     void exitFromTray();
     int logoutsOf(const QString &sessionId, int fromLine);
 
@@ -48,14 +47,6 @@ private:
 };
 
 namespace {
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 } // namespace
 
@@ -71,23 +62,6 @@ QProcess *TestExit::startHelper(const QString &program, const QStringList &args)
 }
 
 // The tray icon: Brellow's small window that the panel's tray holds.
-QString TestExit::trayIconWindow(int timeoutMs) const
-{
-    QString found;
-    [[maybe_unused]] const bool ok = QTest::qWaitFor(
-        [&] {
-            for (const QString &id : brellowWindows()) {
-                const QRect r = windowGeometry(id);
-                if (!r.isEmpty() && r.width() <= 64 && r.height() <= 64) {
-                    found = id;
-                    return true;
-                }
-            }
-            return false;
-        },
-        timeoutMs);
-    return found;
-}
 
 void TestExit::initTestCase()
 {
@@ -105,22 +79,11 @@ void TestExit::initTestCase()
     // A call shortly after each login: figures, the call, its answers, its outcome;
     // the window collapses ten seconds after the outcome.
     QVERIFY(m_dir.isValid());
-    QFile script(m_dir.filePath("call.jsonl"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(
-        R"({"delay_ms": 100, "msg": {"cmd":"update_stat","data":{"user_surveys":12,"average_score":0.755,"team_position":3,"team_surveys":140}}})"
-        "\n"
-        R"({"delay_ms": 700, "msg": {"cmd":"update_live","data":{"call_started":true,"call_cli":"07700 900123","call_question":1,"call_answers":[5]}}})"
-        "\n"
-        R"({"delay_ms": 300, "msg": {"cmd":"update_live","data":{"call_question":2,"call_answers":[5,4]}}})"
-        "\n"
-        R"({"delay_ms": 300, "msg": {"cmd":"update_live","data":{"call_question":3,"call_answers":[5,4,2],"call_completed":true,"call_score":"4.5"}}})"
-        "\n");
-    script.close();
+    QVERIFY(writeCallScript(m_dir.filePath("call.jsonl"), {100, 700, 300}));
 
     m_sim = new LoggedProcess(this);
     m_port = startPracticeServer(*m_sim, BRELLOW_SIM_PATH, 0,
-                                 {"--script", script.fileName(), "--idle-timeout", "0"});
+                                 {"--script", m_dir.filePath("call.jsonl"), "--idle-timeout", "0"});
     QVERIFY(m_port != 0);
 }
 
@@ -142,7 +105,7 @@ void TestExit::cleanupTestCase()
 
 void TestExit::exitFromTray()
 {
-    const QString icon = trayIconWindow();
+    const QString icon = findTrayIcon();
     QVERIFY2(!icon.isEmpty(), "no tray icon");
     const QStringList before = brellowWindows();
     run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "3"});

@@ -53,7 +53,6 @@ private:
     QProcess *startHelper(const QString &program, const QStringList &args);
     bool startBrellow(Instance &brellow, quint16 port);
     void stopBrellow(Instance &brellow);
-    QString trayIcon() const;
     QRect geometryOf(const Instance &brellow) const { return windowGeometry(brellow.window); }
     // Gives the agent's window the keyboard, as a click into it would.
     void focusAgent();
@@ -82,15 +81,6 @@ private:
 };
 
 namespace {
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    ChildProcess::dieWithParent(p);
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 // A click, also where the pointer already is: the driver's click waits for the
 // pointer to move, which it never does then.
@@ -162,18 +152,8 @@ void TestKeyboard::initTestCase()
 
     // A call four seconds after each login: time enough to go back to the
     // customer system first.
-    QFile script(m_dir.filePath("call.jsonl"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(
-        R"({"delay_ms": 100, "msg": {"cmd":"update_stat","data":{"user_surveys":12,"average_score":0.755,"team_position":3,"team_surveys":140}}})"
-        "\n"
-        R"({"delay_ms": 4000, "msg": {"cmd":"update_live","data":{"call_started":true,"call_cli":"07700 900123","call_question":1,"call_answers":[5]}}})"
-        "\n"
-        R"({"delay_ms": 400, "msg": {"cmd":"update_live","data":{"call_question":2,"call_answers":[5,4]}}})"
-        "\n"
-        R"({"delay_ms": 400, "msg": {"cmd":"update_live","data":{"call_question":3,"call_answers":[5,4,2],"call_completed":true,"call_score":"4.5"}}})"
-        "\n");
-    script.close();
+    const QString script = m_dir.filePath("call.jsonl");
+    QVERIFY(writeCallScript(script, {100, 4000, 400}));
     QFile figures(m_dir.filePath("figures.jsonl"));
     QVERIFY(figures.open(QIODevice::WriteOnly));
     figures.write(
@@ -183,7 +163,7 @@ void TestKeyboard::initTestCase()
 
     m_callSim = new LoggedProcess(this);
     m_callPort = startPracticeServer(*m_callSim, BRELLOW_SIM_PATH, 0,
-                                     {"--script", script.fileName(), "--idle-timeout", "0"});
+                                     {"--script", script, "--idle-timeout", "0"});
     QVERIFY(m_callPort != 0);
     m_quietSim = new LoggedProcess(this);
     m_quietPort = startPracticeServer(*m_quietSim, BRELLOW_SIM_PATH, 0,
@@ -233,24 +213,6 @@ void TestKeyboard::stopBrellow(Instance &brellow)
         brellow.process->terminate();
     brellow.process.reset();
     brellow.window.clear();
-}
-
-QString TestKeyboard::trayIcon() const
-{
-    QString found;
-    [[maybe_unused]] const bool ok = QTest::qWaitFor(
-        [&] {
-            for (const QString &id : brellowWindows()) {
-                const QRect r = windowGeometry(id);
-                if (!r.isEmpty() && r.width() <= 64 && r.height() <= 64) {
-                    found = id;
-                    return true;
-                }
-            }
-            return false;
-        },
-        10000);
-    return found;
 }
 
 bool TestKeyboard::hasKeyboard(const QString &window) const
@@ -451,7 +413,7 @@ void TestKeyboard::askingForBrellowGivesTheNeededField()
     const int simFrom = m_quietSim->lines().size();
     const QRect window = geometryOf(m_shared);
     if (how == "tray") {
-        const QString icon = trayIcon();
+        const QString icon = findTrayIcon();
         QVERIFY2(!icon.isEmpty(), "no tray icon");
         run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "1"});
     } else if (how == "second start") {

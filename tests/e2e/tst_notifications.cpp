@@ -70,33 +70,6 @@ namespace {
 
 const QString User = QStringLiteral("demo");
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    ChildProcess::dieWithParent(p);
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-QString trayIcon()
-{
-    QString found;
-    [[maybe_unused]] const bool ok = QTest::qWaitFor(
-        [&] {
-            for (const QString &id : brellowWindows()) {
-                const QRect r = windowGeometry(id);
-                if (!r.isEmpty() && r.width() <= 64 && r.height() <= 64) {
-                    found = id;
-                    return true;
-                }
-            }
-            return false;
-        },
-        10000);
-    return found;
-}
-
 QString describe(const QList<FakeNotifications::Call> &calls)
 {
     QStringList lines;
@@ -207,7 +180,7 @@ bool TestNotifications::hideToTray(const Instance &brellow)
 
 bool TestNotifications::showFromTray(const Instance &brellow)
 {
-    const QString icon = trayIcon();
+    const QString icon = findTrayIcon();
     if (icon.isEmpty())
         return false;
     run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "1"});

@@ -6,6 +6,7 @@
 
 #include <sim/simlog.h>
 #include <sim/simserver.h>
+#include <tests/support/udptestclient.h>
 #include <tools/childprocess.h>
 
 #include <QCryptographicHash>
@@ -136,29 +137,17 @@ private:
     QStringList m_lines;
 };
 
-// A client socket connected to the server, as Brellow's own is.
-class Client
+// A client speaking the protocol as Brellow does: it holds the session id it was
+// given and keeps what it hears as JSON objects.
+class Client : public TestSupport::UdpTestClient
 {
 public:
-    explicit Client(quint16 serverPort)
-    {
-        m_socket.connectToHost(QHostAddress::LocalHost, serverPort);
-        m_socket.waitForConnected(1000);
-        QObject::connect(&m_socket, &QUdpSocket::readyRead, &m_socket, [this] {
-            while (m_socket.hasPendingDatagrams()) {
-                const QNetworkDatagram datagram = m_socket.receiveDatagram();
-                if (!datagram.isValid())
-                    break;
-                m_inbox.append(QJsonDocument::fromJson(datagram.data()).object());
-            }
-        });
-    }
+    explicit Client(quint16 serverPort) : UdpTestClient(serverPort) {}
 
-    QString peer() const { return QStringLiteral("127.0.0.1:%1").arg(m_socket.localPort()); }
     QString sessionId() const { return m_sessionId; }
     QList<QJsonObject> &inbox() { return m_inbox; }
 
-    void sendRaw(const QByteArray &datagram) { m_socket.write(datagram); }
+    void sendRaw(const QByteArray &datagram) { UdpTestClient::send(datagram); }
     void send(const QJsonObject &msg) { sendRaw(compact(msg)); }
 
     // Sends cmd with the session id held, as the client does.
@@ -205,8 +194,13 @@ public:
         });
     }
 
+protected:
+    void receive(const QByteArray &datagram) override
+    {
+        m_inbox.append(QJsonDocument::fromJson(datagram).object());
+    }
+
 private:
-    QUdpSocket m_socket;
     QList<QJsonObject> m_inbox;
     QString m_sessionId;
 };

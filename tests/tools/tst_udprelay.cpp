@@ -1,6 +1,7 @@
 // Tests of UdpRelay and brellow-udprelay: datagrams from connected client sockets through
 // the relay to an echo server on 127.0.0.1 and back, with and without faults.
 
+#include <tests/support/udptestclient.h>
 #include <tools/udprelay.h>
 
 #include <QNetworkDatagram>
@@ -48,39 +49,18 @@ private:
 
 // A socket connected to the relay, as Brellow's own is to its server: it hears only
 // datagrams from the relay's listening port.
-class Client
+using Client = TestSupport::UdpTestClient;
+
+// Sends "0", "1", ... count - 1.
+QList<QByteArray> sendNumbers(Client &client, int count)
 {
-public:
-    explicit Client(quint16 relayPort)
-    {
-        m_socket.connectToHost(QHostAddress::LocalHost, relayPort);
-        m_socket.waitForConnected(1000);
-        QObject::connect(&m_socket, &QUdpSocket::readyRead, &m_socket, [this] {
-            while (m_socket.hasPendingDatagrams()) {
-                const QNetworkDatagram datagram = m_socket.receiveDatagram();
-                if (!datagram.isValid())
-                    break;
-                received.append(datagram.data());
-            }
-        });
+    QList<QByteArray> sent;
+    for (int i = 0; i < count; ++i) {
+        sent.append(QByteArray::number(i));
+        client.send(sent.last());
     }
-    void send(const QByteArray &datagram) { m_socket.write(datagram); }
-    // Sends "0", "1", ... count - 1.
-    QList<QByteArray> sendNumbers(int count)
-    {
-        QList<QByteArray> sent;
-        for (int i = 0; i < count; ++i) {
-            sent.append(QByteArray::number(i));
-            send(sent.last());
-        }
-        return sent;
-    }
-
-    QList<QByteArray> received;
-
-private:
-    QUdpSocket m_socket;
-};
+    return sent;
+}
 
 QList<QByteArray> sorted(QList<QByteArray> list)
 {
@@ -149,7 +129,7 @@ void TestUdpRelay::faults()
     QVERIFY(relay.listen());
     QVERIFY(relay.port() != 0);
     Client client(relay.port());
-    const QList<QByteArray> sent = client.sendNumbers(40);
+    const QList<QByteArray> sent = sendNumbers(client, 40);
 
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -195,7 +175,7 @@ void TestUdpRelay::reorder()
     UdpRelay relay(QHostAddress::LocalHost, server.port(), faults, 5);
     QVERIFY(relay.listen());
     Client client(relay.port());
-    const QList<QByteArray> sent = client.sendNumbers(31);
+    const QList<QByteArray> sent = sendNumbers(client, 31);
 
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -232,7 +212,7 @@ void TestUdpRelay::seedsRepeat()
         if (!relay.listen())
             return QList<QByteArray>{"cannot listen"};
         Client client(relay.port());
-        client.sendNumbers(60);
+        sendNumbers(client, 60);
         if (!QTest::qWaitFor(
                 [&] {
                     return settled(relay, 60) &&
@@ -295,7 +275,7 @@ void TestUdpRelay::program()
     QVERIFY(port != 0);
 
     Client client(port);
-    client.sendNumbers(5);
+    sendNumbers(client, 5);
     QVERIFY(QTest::qWaitFor([&] { return server.received.size() == 5; }, 5000));
     QCOMPARE(::kill(pid_t(relay.processId()), SIGTERM), 0);
     QVERIFY(relay.waitForFinished(5000));

@@ -148,11 +148,6 @@ QString Application::logFileName() const
     return m_log ? m_log->fileName() : QString();
 }
 
-QString Application::escapeLogText(const QString &text)
-{
-    return LogFile::escape(text);
-}
-
 void Application::log(const QString &text)
 {
     if (m_log)

@@ -48,12 +48,11 @@ public:
     Receiver *receiver() const { return m_receiver; }
     QSettings *settings() const { return m_settings; }
 
+    // One log line per message: control characters (line breaks above all) are
+    // written as escapes, so no text can forge or split lines.
     void log(const QString &text);
     QString logFileName() const;
 
-    // One log line per message: control characters (line breaks above all)
-    // are written as escapes, so no text can forge or split lines.
-    static QString escapeLogText(const QString &text);
 
 signals:
     void quitRequested();

@@ -32,8 +32,6 @@ private slots:
     void qtMessagesGoToTheLog();
     void testAckTextCannotForgeLines();
     void longTestAckTextIsCut();
-    void escapeLogText_data();
-    void escapeLogText();
     void unwritableLogIsHarmless();
 
 private:
@@ -216,33 +214,6 @@ void TestApplication::longTestAckTextIsCut()
              "\"" + QString(4095, 'z') +
                  QString::fromUtf8(" \u2026 [cut at 4096 of 61443 characters]"));
     QVERIFY(QFileInfo(logPath()).size() < 5000);
-}
-
-void TestApplication::escapeLogText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("logged");
-    QTest::newRow("plain") << "started"
-                           << "started";
-    QTest::newRow("backslash and quotes stay") << R"(a\n "b")"
-                                               << R"(a\n "b")";
-    QTest::newRow("line breaks") << "a\nb\r\nc"
-                                 << R"(a\nb\r\nc)";
-    QTest::newRow("tab") << "a\tb"
-                         << R"(a\tb)";
-    QTest::newRow("nul and escape") << QString("a") + QChar(0) + QChar(0x1b) + "b"
-                                    << R"(a\u0000\u001bb)";
-    QTest::newRow("next line and separators")
-        << QString(QChar(0x85)) + QChar(0x2029) << R"(\u0085\u2029)";
-    QTest::newRow("other unicode stays") << QString::fromUtf8("K\xc3\xa4the \xf0\x9f\x98\x80")
-                                         << QString::fromUtf8("K\xc3\xa4the \xf0\x9f\x98\x80");
-}
-
-void TestApplication::escapeLogText()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, logged);
-    QCOMPARE(Application::escapeLogText(text), logged);
 }
 
 void TestApplication::unwritableLogIsHarmless()

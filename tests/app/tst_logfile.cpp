@@ -229,6 +229,10 @@ void TestLogFile::escape_data()
     QTest::newRow("printable non-ASCII kept")
         << QStringLiteral("Grüße €") << QStringLiteral("Grüße €");
     QTest::newRow("backslash kept") << QStringLiteral("a\\nb") << QStringLiteral("a\\nb");
+    QTest::newRow("quotes kept") << QStringLiteral("say \"hi\"") << QStringLiteral("say \"hi\"");
+    QTest::newRow("beyond the basic plane kept")
+        << QString::fromUtf8("K\xc3\xa4the \xf0\x9f\x98\x80")
+        << QString::fromUtf8("K\xc3\xa4the \xf0\x9f\x98\x80");
 }
 
 void TestLogFile::escape()

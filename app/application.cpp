@@ -56,7 +56,8 @@ void Application::openSettingsAndLog()
     }
 }
 
-bool Application::connectToServer(const ServerAddress &server, int timeoutMs)
+bool Application::connectToServer(const ServerAddress &server, int timeoutMs,
+                                  const std::optional<DtlsLink::Settings> &dtls)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QHostAddress address = server.address();
@@ -64,8 +65,11 @@ bool Application::connectToServer(const ServerAddress &server, int timeoutMs)
         address = lookUp(server.host(), deadline);
     if (address.isNull() || m_quitRequested)
         return false;
-    m_receiver = new Receiver(this, address.toString(), server.port(),
-                              int(qMax<qint64>(0, deadline.remainingTime())));
+    if (dtls)
+        m_receiver = new Receiver(this, new DtlsLink(address, server.port(), *dtls));
+    else
+        m_receiver = new Receiver(this, address.toString(), server.port(),
+                                  int(qMax<qint64>(0, deadline.remainingTime())));
     return m_receiver->isConnected();
 }
 

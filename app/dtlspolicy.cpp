@@ -2,7 +2,6 @@
 
 #include <app/serveraddress.h>
 
-
 namespace Brellow {
 
 namespace {
@@ -51,11 +50,12 @@ DtlsPolicy DtlsPolicy::fromSite(const SiteSettings &site, const ServerAddress &s
 QString DtlsPolicy::description() const
 {
     if (!m_enabled)
-        return QStringLiteral("link: UDP in clear (%1=false)").arg(SettingsTable::key(Setting::Dtls));
-    const QString authorities =
-        m_caFile.isEmpty()
-            ? QStringLiteral("the system's authorities")
-            : QStringLiteral("%1 authorities from %2").arg(m_settings.caCertificates.size()).arg(m_caFile);
+        return QStringLiteral("link: UDP in clear (%1=false)")
+            .arg(SettingsTable::key(Setting::Dtls));
+    const QString authorities = m_caFile.isEmpty() ? QStringLiteral("the system's authorities")
+                                                   : QStringLiteral("%1 authorities from %2")
+                                                         .arg(m_settings.caCertificates.size())
+                                                         .arg(m_caFile);
     return QStringLiteral("link: DTLS 1.2 (%1 in %2), the server's certificate must name %3 and "
                           "come from %4")
         .arg(SettingsTable::key(Setting::Dtls), m_siteFile, m_settings.serverName, authorities);
@@ -79,16 +79,16 @@ LocalizedText DtlsPolicy::failureText(const LinkFailure &failure)
                        {certificate, LocalizedText::value(failure.expectedName)});
         break;
     case LinkFailure::Kind::Expired:
-        problem = text(QT_TRANSLATE_NOOP("Brellow::DtlsPolicy",
-                                         "The server's certificate \"%1\" expired on %2."),
-                       {certificate,
-                        LocalizedText::value(failure.validity.toUTC().toString(Qt::ISODate))});
+        problem = text(
+            QT_TRANSLATE_NOOP("Brellow::DtlsPolicy",
+                              "The server's certificate \"%1\" expired on %2."),
+            {certificate, LocalizedText::value(failure.validity.toUTC().toString(Qt::ISODate))});
         break;
     case LinkFailure::Kind::NotYetValid:
-        problem = text(QT_TRANSLATE_NOOP("Brellow::DtlsPolicy",
-                                         "The server's certificate \"%1\" is not valid before %2."),
-                       {certificate,
-                        LocalizedText::value(failure.validity.toUTC().toString(Qt::ISODate))});
+        problem = text(
+            QT_TRANSLATE_NOOP("Brellow::DtlsPolicy",
+                              "The server's certificate \"%1\" is not valid before %2."),
+            {certificate, LocalizedText::value(failure.validity.toUTC().toString(Qt::ISODate))});
         break;
     case LinkFailure::Kind::Other:
         problem = text(QT_TRANSLATE_NOOP("Brellow::DtlsPolicy",

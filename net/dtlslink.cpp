@@ -45,12 +45,8 @@ DtlsLink::DtlsLink(const QHostAddress &address, quint16 port, const Settings &se
 
 DtlsLink::DtlsLink(const QHostAddress &address, quint16 port, const Settings &settings,
                    const Timings &timings, QObject *parent)
-    : DatagramLink(parent),
-      m_address(address),
-      m_port(port),
-      m_settings(settings),
-      m_timings(timings),
-      m_handshakeTimer(new QTimer(this))
+    : DatagramLink(parent), m_address(address), m_port(port), m_settings(settings),
+      m_timings(timings), m_handshakeTimer(new QTimer(this))
 {
     m_handshakeTimer->setSingleShot(true);
     m_handshakeTimer->setInterval(m_timings.handshakeMs);

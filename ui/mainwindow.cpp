@@ -247,8 +247,9 @@ void MainWindow::bringToFront()
     activateWindow();
     m_webView->setFocus(Qt::OtherFocusReason);
     m_keys->focusFirstField([this](const QString &field) {
-        note(field.isEmpty() ? QStringLiteral("brought to the front, nothing to type into")
-                             : QStringLiteral("brought to the front, typing goes to #%1").arg(field));
+        note(field.isEmpty()
+                 ? QStringLiteral("brought to the front, nothing to type into")
+                 : QStringLiteral("brought to the front, typing goes to #%1").arg(field));
     });
 }
 
@@ -875,7 +876,8 @@ void MainWindow::onUpdateLive(QVariantMap data)
     for (int i = 1; i <= BarCount; ++i) {
         const QString bar = QStringLiteral("#call_bar_%1").arg(i);
         if (i <= question) {
-            const QString answer = i - 1 < answers.size() ? answers.at(i - 1).toString() : QString();
+            const QString answer =
+                i - 1 < answers.size() ? answers.at(i - 1).toString() : QString();
             m_bridge->showElement(bar);
             m_bridge->setElementText(bar, answer);
             PageAccessibility::describeBar(*m_bridge, i, answer);

@@ -53,9 +53,9 @@ QString DtlsPolicy::description() const
         return QStringLiteral("link: UDP in clear (%1=false)")
             .arg(SettingsTable::key(Setting::Dtls));
     const QString authorities = m_caFile.isEmpty() ? QStringLiteral("the system's authorities")
-                                                   : QStringLiteral("%1 authorities from %2")
-                                                         .arg(m_settings.caCertificates.size())
-                                                         .arg(m_caFile);
+                                                   : QStringLiteral("the authorities in %1 (%2)")
+                                                         .arg(m_caFile)
+                                                         .arg(m_settings.caCertificates.size());
     return QStringLiteral("link: DTLS 1.2 (%1 in %2), the server's certificate must name %3 and "
                           "come from %4")
         .arg(SettingsTable::key(Setting::Dtls), m_siteFile, m_settings.serverName, authorities);

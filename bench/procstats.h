@@ -13,6 +13,9 @@ QList<int> tree(int pid);
 
 // Proportional set size in KiB, summed over the given processes (smaps_rollup).
 qint64 pssKiB(const QList<int> &pids);
+// Memory that belongs to these processes alone (Private_Clean + Private_Dirty), in
+// KiB: unlike PSS it does not shrink when other engine programs share the library.
+qint64 privateKiB(const QList<int> &pids);
 
 // Private (Pss) memory in KiB by the kind of mapping: "heap" (the brk heap), "anon"
 // (unnamed mappings: other malloc arenas, the JavaScript heap, the engine's own

@@ -59,6 +59,9 @@ public:
             plain.startupMs, dtls.startupMs, QStringLiteral("ms"), 1);
         row(QStringLiteral("PSS, logged in and idle, first Brellow"), mib(plain.pssKiB),
             mib(dtls.pssKiB), QStringLiteral("MiB"), 1);
+        // Unlike PSS, not split with other engine programs on the machine.
+        row(QStringLiteral("private memory, the same"), mib(plain.privateKiB), mib(dtls.privateKiB),
+            QStringLiteral("MiB"), 1);
         for (int r = 0; r < Rates.size(); ++r) {
             const QString rate = QString::number(Rates.at(r));
             row(QStringLiteral("datagram to page at %1/s, p50").arg(rate), plain.p50.value(r, NAN),
@@ -78,6 +81,7 @@ private:
     {
         double startupMs = NAN;
         qint64 pssKiB = 0;
+        qint64 privateKiB = 0;
         QList<double> p50;
         QList<double> p99;
         QList<double> max;
@@ -126,6 +130,7 @@ private:
             return false;
         pause(bench.options().settleMs);
         figures->pssKiB = bench.treePss({bench.main()});
+        figures->privateKiB = ProcStats::privateKiB(ProcStats::tree(bench.main()->pid()));
         figures->note = bench.memoryNote();
         qint64 offset = 0;
         if (!bench.measureClockOffset(bench.main(), &offset))

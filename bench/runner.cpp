@@ -63,7 +63,9 @@ QStringList Runner::serverArguments() const
 {
     if (!m_serverOption)
         return {};
-    const quint16 port = m_link == Link::Dtls ? m_terminator->port() : m_server.port();
+    const quint16 port = m_link == Link::Dtls             ? m_terminator->port()
+                         : m_link == Link::PlainForwarded ? m_forwarder->port()
+                                                          : m_server.port();
     return {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(port)};
 }
 
@@ -98,6 +100,14 @@ bool Runner::setLink(Link link, QString *error)
             return false;
         }
         m_terminator = std::move(terminator);
+    }
+    if (link == Link::PlainForwarded && !m_forwarder) {
+        auto forwarder = std::make_unique<TestSupport::DtlsTerminator>();
+        if (!forwarder->start(QString(), m_server.port())) {
+            *error = forwarder->errorString();
+            return false;
+        }
+        m_forwarder = std::move(forwarder);
     }
     if (link != m_link)
         m_main.reset();

@@ -41,13 +41,15 @@ public:
     QStringList serverArguments() const;
 
     // How Brellow reaches the bench's server: UDP in clear, or DTLS through socat
-    // in front of it (the site's file says dtls=true). The first switch to DTLS
-    // makes the certificates and starts socat; a switch ends the main Brellow, so
-    // that the next readyMain() starts one on the new link.
+    // in front of it (the site's file says dtls=true), or in clear through socat
+    // as a plain forwarder (the terminator's hop without DTLS). The first switch
+    // to a link through socat starts it; a switch ends the main Brellow, so that
+    // the next readyMain() starts one on the new link.
     enum class Link
     {
         Plain,
-        Dtls
+        Dtls,
+        PlainForwarded
     };
     bool setLink(Link link, QString *error);
     Link link() const { return m_link; }
@@ -135,6 +137,7 @@ private:
     Link m_link = Link::Plain;
     std::unique_ptr<TestSupport::TestCertificates> m_certificates;
     std::unique_ptr<TestSupport::DtlsTerminator> m_terminator;
+    std::unique_ptr<TestSupport::DtlsTerminator> m_forwarder;
     int m_lockFd = -1;
     QList<Row> m_rows;
     QJsonObject m_json;

@@ -1,6 +1,8 @@
 // DTLS beside plain UDP in one run: start-up to the loaded page, PSS of the first
 // logged-in Brellow, and datagram to page at 100 and 10,000 a second, each with the
-// site's dtls=true through socat in front of the bench's server and without.
+// site's dtls=true through socat in front of the bench's server and without. The
+// latencies also through socat as a plain forwarder: the terminator's hop alone,
+// which a site's DTLS path has too, apart from what DTLS costs.
 #include "benchutil.h"
 #include "measure.h"
 #include "runner.h"
@@ -28,17 +30,19 @@ public:
     {
         const QString section = QStringLiteral("dtls");
         QString error;
-        if (!bench.setLink(Link::Dtls, &error) || !bench.setLink(Link::Plain, &error)) {
+        if (!bench.setLink(Link::Dtls, &error) || !bench.setLink(Link::PlainForwarded, &error) ||
+            !bench.setLink(Link::Plain, &error)) {
             bench.add(section, QStringLiteral("error"), error);
             return;
         }
         QJsonObject json;
         Figures plain;
         Figures dtls;
+        Figures forwarded;
         if (!startup(bench, &plain, &dtls))
             return;
-        for (const Link link : {Link::Plain, Link::Dtls}) {
-            Figures &figures = link == Link::Plain ? plain : dtls;
+        for (const Link link : {Link::Plain, Link::Dtls, Link::PlainForwarded}) {
+            Figures &figures = link == Link::Plain ? plain : link == Link::Dtls ? dtls : forwarded;
             bench.setLink(link, &error);
             if (!loggedIn(bench, &figures))
                 break;
@@ -62,6 +66,10 @@ public:
         // Unlike PSS, not split with other engine programs on the machine.
         row(QStringLiteral("private memory, the same"), mib(plain.privateKiB), mib(dtls.privateKiB),
             QStringLiteral("MiB"), 1);
+        row(QStringLiteral("datagram to page at 100/s for 3 s right after the login, p99"),
+            plain.earlyP99, dtls.earlyP99, QStringLiteral("ms"), 2);
+        row(QStringLiteral("the same, max"), plain.earlyMax, dtls.earlyMax, QStringLiteral("ms"),
+            2);
         for (int r = 0; r < Rates.size(); ++r) {
             const QString rate = QString::number(Rates.at(r));
             row(QStringLiteral("datagram to page at %1/s, p50").arg(rate), plain.p50.value(r, NAN),
@@ -70,6 +78,15 @@ public:
                 dtls.p99.value(r, NAN), QStringLiteral("ms"), 2);
             row(QStringLiteral("datagram to page at %1/s, max").arg(rate), plain.max.value(r, NAN),
                 dtls.max.value(r, NAN), QStringLiteral("ms"), 2);
+            bench.add(
+                section, QStringLiteral("  plain through socat at %1/s, p50 / p99 / max").arg(rate),
+                QStringLiteral("%1 / %2 / %3 ms")
+                    .arg(fmt(forwarded.p50.value(r, NAN), 2), fmt(forwarded.p99.value(r, NAN), 2),
+                         fmt(forwarded.max.value(r, NAN), 2)));
+            json.insert(QStringLiteral("forwarded %1/s").arg(rate),
+                        QJsonObject{{QStringLiteral("p50"), forwarded.p50.value(r, NAN)},
+                                    {QStringLiteral("p99"), forwarded.p99.value(r, NAN)},
+                                    {QStringLiteral("max"), forwarded.max.value(r, NAN)}});
         }
         if (!plain.note.isEmpty() || !dtls.note.isEmpty())
             bench.add(section, QStringLiteral("note"), plain.note + ' ' + dtls.note);
@@ -82,9 +99,12 @@ private:
         double startupMs = NAN;
         qint64 pssKiB = 0;
         qint64 privateKiB = 0;
+        qint64 anonymousKiB = 0;
         QList<double> p50;
         QList<double> p99;
         QList<double> max;
+        double earlyP99 = NAN;
+        double earlyMax = NAN;
         QString note;
     };
 
@@ -128,11 +148,20 @@ private:
     {
         if (!bench.readyMain())
             return false;
+        qint64 offset = 0;
+        if (!bench.measureClockOffset(bench.main(), &offset))
+            return false;
+        // The first seconds after the login, while the page settles into its new face.
+        const Runner::Latency early = bench.latency(100, 300, 4000000, offset);
+        figures->earlyP99 = percentile(early.latenciesMs, 99);
+        figures->earlyMax = early.latenciesMs.isEmpty() ? NAN : early.latenciesMs.last();
+        if (!bench.readyMain())
+            return false;
         pause(bench.options().settleMs);
         figures->pssKiB = bench.treePss({bench.main()});
         figures->privateKiB = ProcStats::privateKiB(ProcStats::tree(bench.main()->pid()));
+        figures->anonymousKiB = ProcStats::anonymousKiB(ProcStats::tree(bench.main()->pid()));
         figures->note = bench.memoryNote();
-        qint64 offset = 0;
         if (!bench.measureClockOffset(bench.main(), &offset))
             return false;
         for (int r = 0; r < Rates.size(); ++r) {

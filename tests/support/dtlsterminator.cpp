@@ -41,13 +41,17 @@ bool DtlsTerminator::start(const QString &bundle, quint16 backendPort, quint16 p
     });
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.start(
-        QStringLiteral("socat"),
-        {QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("-T"), QStringLiteral("60"),
-         QStringLiteral("OPENSSL-DTLS-SERVER:%1,bind=127.0.0.1,reuseaddr,cert=%2,verify=0,fork")
-             .arg(m_port)
-             .arg(bundle),
-         QStringLiteral("UDP:127.0.0.1:%1").arg(backendPort)});
+    const QString listen =
+        bundle.isEmpty()
+            ? QStringLiteral("UDP4-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork").arg(m_port)
+            : QStringLiteral(
+                  "OPENSSL-DTLS-SERVER:%1,bind=127.0.0.1,reuseaddr,cert=%2,verify=0,fork")
+                  .arg(m_port)
+                  .arg(bundle);
+    m_process.start(QStringLiteral("socat"),
+                    {QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("-T"),
+                     QStringLiteral("60"), listen,
+                     QStringLiteral("UDP4:127.0.0.1:%1").arg(backendPort)});
     if (!m_process.waitForStarted(10000)) {
         m_errorString = m_process.errorString();
         return false;

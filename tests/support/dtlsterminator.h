@@ -19,7 +19,8 @@ public:
     DtlsTerminator &operator=(const DtlsTerminator &) = delete;
 
     // Listens on 127.0.0.1:port (0: a free one) with `bundle` (certificate then
-    // key) and forwards to 127.0.0.1:backendPort; true once it listens.
+    // key) and forwards to 127.0.0.1:backendPort; true once it listens. Without a
+    // bundle it forwards plain UDP the same way: the hop's own cost, without DTLS.
     bool start(const QString &bundle, quint16 backendPort, quint16 port = 0);
     // Kills the terminator and every child it forked, as a crash or a reboot would.
     void kill();

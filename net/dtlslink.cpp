@@ -218,9 +218,15 @@ void DtlsLink::sendEncrypted(const QByteArray &datagram)
 {
     if (m_unanswered++ == 0)
         m_unansweredFor.start();
-    if (m_dtls->writeDatagramEncrypted(m_socket, datagram) < 0 &&
-        m_dtls->dtlsError() != QDtlsError::NoError)
-        drop();
+    if (m_dtls->writeDatagramEncrypted(m_socket, datagram) >= 0 ||
+        m_dtls->dtlsError() == QDtlsError::NoError)
+        return;
+    // The association cannot carry it (the kernel refused the send: nobody at the
+    // terminator's port): it waits, first in line, for a new one.
+    m_queue.push_front(datagram);
+    while (int(m_queue.size()) > MaxQueued)
+        m_queue.pop_front();
+    startHandshake();
 }
 
 void DtlsLink::onReadyRead()
@@ -231,34 +237,46 @@ void DtlsLink::onReadyRead()
     QUdpSocket *const socket = m_socket;
     Datagrams::drain(*socket, [&](const QByteArray &datagram, const QHostAddress &, quint16) {
         read = true;
-        if (socket != m_socket || !m_dtls)
-            return;
-        if (m_state == State::Handshaking) {
-            continueHandshake(datagram);
-            return;
-        }
-        if (m_state != State::Up)
-            return;
-        const QByteArray plain = m_dtls->decryptDatagram(m_socket, datagram);
-        if (m_dtls->dtlsError() == QDtlsError::RemoteClosedConnectionError) {
-            drop();
-            return;
-        }
-        // A record that is not the protocol's (a repeated handshake message) gives
-        // nothing; it is not an answer either.
-        if (plain.isEmpty())
-            return;
-        m_unanswered = 0;
-        emit received(plain);
+        if (socket == m_socket)
+            handleRecord(datagram);
     });
     if (read)
         return;
-    // Woken with nothing to read: the kernel's "unreachable" for a datagram of ours.
-    // The socket tells of new datagrams again only after a read.
+    // Woken with nothing to read: the kernel's "unreachable" for a datagram of ours
+    // (Qt's look for a waiting datagram has taken the error itself): nobody is at
+    // the terminator's port any more. The socket tells of new datagrams again only
+    // after a read; one that has come meanwhile is handled as usual.
     QByteArray datagram(MaxDatagramSize, Qt::Uninitialized);
-    if (m_socket->readDatagram(datagram.data(), datagram.size()) < 0 &&
-        m_socket->error() == QAbstractSocket::ConnectionRefusedError && m_state == State::Up)
+    const qint64 size = socket->readDatagram(datagram.data(), datagram.size());
+    if (size >= 0) {
+        datagram.truncate(size);
+        handleRecord(datagram);
+    } else if (m_state == State::Up) {
         drop();
+    }
+}
+
+void DtlsLink::handleRecord(const QByteArray &datagram)
+{
+    if (!m_dtls)
+        return;
+    if (m_state == State::Handshaking) {
+        continueHandshake(datagram);
+        return;
+    }
+    if (m_state != State::Up)
+        return;
+    const QByteArray plain = m_dtls->decryptDatagram(m_socket, datagram);
+    if (m_dtls->dtlsError() == QDtlsError::RemoteClosedConnectionError) {
+        drop();
+        return;
+    }
+    // A record that is not the protocol's (a repeated handshake message) gives
+    // nothing; it is not an answer either.
+    if (plain.isEmpty())
+        return;
+    m_unanswered = 0;
+    emit received(plain);
 }
 
 } // namespace Brellow

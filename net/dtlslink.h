@@ -23,7 +23,7 @@ namespace Brellow {
 // The association is made at the first send, from a fresh socket each time, so
 // that the terminator sees a new client rather than a stray record of an old one.
 // It is made again at the next send when it is gone: the server's side closed it
-// (an alert, or the kernel's "unreachable" for our last datagram), or the server
+// (an alert, or the kernel's "unreachable" for a datagram of ours), or the server
 // has not answered two datagrams in a row over SilenceMs (a restarted terminator,
 // a long suspend, a new address). Every request of the protocol has an answer,
 // so a lost one alone does not count.
@@ -88,6 +88,7 @@ private:
     void startHandshake();
     void continueHandshake(const QByteArray &datagram);
     void onReadyRead();
+    void handleRecord(const QByteArray &datagram);
     void onHandshakeTimeout();
     void onHandshakeGivenUp();
     void failVerification();

@@ -58,6 +58,7 @@ private slots:
     void certificateThatDoesNotPassSendsNothing();
     void restartedTerminatorGetsANewAssociation();
     void absentTerminatorIsTriedAgainAtTheNextSend();
+    void terminatorGoneIsToldByTheKernel();
 
 private:
     std::unique_ptr<DtlsLink> makeLink(const DtlsLink::Timings &timings = {},
@@ -282,6 +283,26 @@ void TestDtlsLink::absentTerminatorIsTriedAgainAtTheNextSend()
     link->send("next");
     QTRY_COMPARE_WITH_TIMEOUT(m_received.size(), 2, 10000);
     QCOMPARE(m_echo->got, QList<QByteArray>({"waiting", "next"}));
+}
+
+void TestDtlsLink::terminatorGoneIsToldByTheKernel()
+{
+    QVERIFY2(m_terminator->start(m_certificates->bundle("server"), m_echo->socket.localPort()),
+             qPrintable(m_terminator->errorString()));
+    const auto link = makeLink(); // the default silence: far beyond this test's waits
+    link->send("before");
+    QTRY_COMPARE_WITH_TIMEOUT(m_received.size(), 1, 10000);
+    const quint16 port = m_terminator->port();
+    m_terminator->kill();
+    // Nobody at the port: the kernel's "unreachable" ends the association.
+    link->send("unheard");
+    QTRY_COMPARE_WITH_TIMEOUT(link->state(), DtlsLink::State::Idle, 3000);
+    QVERIFY2(
+        m_terminator->start(m_certificates->bundle("server"), m_echo->socket.localPort(), port),
+        qPrintable(m_terminator->errorString()));
+    link->send("after");
+    QTRY_COMPARE_WITH_TIMEOUT(m_received.size(), 2, 10000);
+    QCOMPARE(m_echo->got, QList<QByteArray>({"before", "after"}));
 }
 
 QTEST_GUILESS_MAIN(TestDtlsLink)

@@ -63,9 +63,12 @@ public:
             plain.startupMs, dtls.startupMs, QStringLiteral("ms"), 1);
         row(QStringLiteral("PSS, logged in and idle, first Brellow"), mib(plain.pssKiB),
             mib(dtls.pssKiB), QStringLiteral("MiB"), 1);
-        // Unlike PSS, not split with other engine programs on the machine.
+        // Both depend on which library pages other engine programs map at the time.
         row(QStringLiteral("private memory, the same"), mib(plain.privateKiB), mib(dtls.privateKiB),
             QStringLiteral("MiB"), 1);
+        // This one does not: what the processes allocated themselves.
+        row(QStringLiteral("anonymous memory, the same"), mib(plain.anonymousKiB),
+            mib(dtls.anonymousKiB), QStringLiteral("MiB"), 1);
         row(QStringLiteral("datagram to page at 100/s for 3 s right after the login, p99"),
             plain.earlyP99, dtls.earlyP99, QStringLiteral("ms"), 2);
         row(QStringLiteral("the same, max"), plain.earlyMax, dtls.earlyMax, QStringLiteral("ms"),

@@ -225,11 +225,12 @@ void TestDtls::encryptedLinkToThePracticeServer()
              qPrintable(terminator.errorString()));
     QVERIFY2(waitForLog("\tsession resumed for user " + User, 40000),
              qPrintable(readLog(logPath).join('\n')));
+    QVERIFY(waitForLog("\tDTLS association gone: a new one at the next request", 0));
     QVERIFY(m_sim.waitForLine(QRegularExpression(" opened user " + User + "$"), simFrom) >= 0);
     QTRY_VERIFY_WITH_TIMEOUT(pixelsNear(grab(geometry), FigureGreen) > 50, 10000);
 
     for (const QString &logged :
-         readLog(logPath).filter(QRegularExpression("link|session|resum|login|connection")))
+         readLog(logPath).filter(QRegularExpression("link|DTLS|session|resum|login|connection")))
         qInfo("%s", qPrintable(logged));
     QVERIFY(brellow.terminate(15000));
     QCOMPARE(brellow.process().exitCode(), 0);

@@ -55,13 +55,11 @@ bool TestCertificates::openssl(const QStringList &arguments)
 
 bool TestCertificates::makeAuthority(const QString &name)
 {
-    if (!openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey +
-                 QStringList{QStringLiteral("-keyout"), key(name), QStringLiteral("-out"),
-                             certificate(name), QStringLiteral("-days"), QStringLiteral("30"),
-                             QStringLiteral("-subj"),
-                             QStringLiteral("/CN=Brellow test authority ") + name}))
-        return false;
-    return true;
+    return openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + newKey +
+                   QStringList{QStringLiteral("-keyout"), key(name), QStringLiteral("-out"),
+                               certificate(name), QStringLiteral("-days"), QStringLiteral("30"),
+                               QStringLiteral("-subj"),
+                               QStringLiteral("/CN=Brellow test authority ") + name});
 }
 
 bool TestCertificates::makeServer(const QString &name, const QString &authority,

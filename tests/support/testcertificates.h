@@ -19,7 +19,8 @@ namespace TestSupport {
 //   QVERIFY(certificates.makeServer("server", "ca", "sim.test"));
 //   QVERIFY(certificates.makeAuthority("other-ca"));
 //   QVERIFY(certificates.makeServer("foreign", "other-ca", "sim.test"));
-//   QVERIFY(certificates.makeServer("expired", "ca", "sim.test", Validity::Expired));
+//   QVERIFY(certificates.makeServer("expired", "ca", "sim.test",
+//                                   TestCertificates::Validity::Expired));
 //   ... certificates.certificate("server"), certificates.key("server"),
 //       certificates.certificate("ca")
 class TestCertificates

@@ -56,7 +56,8 @@ void Application::openSettingsAndLog()
     }
 }
 
-bool Application::connectToServer(const ServerAddress &server, int timeoutMs)
+bool Application::connectToServer(const ServerAddress &server, int timeoutMs,
+                                  const std::optional<DtlsLink::Settings> &dtls)
 {
     const QDeadlineTimer deadline(timeoutMs);
     QHostAddress address = server.address();
@@ -64,8 +65,26 @@ bool Application::connectToServer(const ServerAddress &server, int timeoutMs)
         address = lookUp(server.host(), deadline);
     if (address.isNull() || m_quitRequested)
         return false;
-    m_receiver = new Receiver(this, address.toString(), server.port(),
-                              int(qMax<qint64>(0, deadline.remainingTime())));
+    if (dtls) {
+        auto *link = new DtlsLink(address, server.port(), *dtls);
+        // For the site's IT: when associations are made, and why one went.
+        connect(link, &DtlsLink::stateChanged, this,
+                [this, previous = DtlsLink::State::Idle](DtlsLink::State state) mutable {
+                    if (state == DtlsLink::State::Handshaking)
+                        log(QStringLiteral("DTLS handshake"));
+                    else if (state == DtlsLink::State::Up)
+                        log(QStringLiteral("DTLS association up"));
+                    else if (state == DtlsLink::State::Idle && previous == DtlsLink::State::Up)
+                        log(QStringLiteral("DTLS association gone: a new one at the next request"));
+                    else if (state == DtlsLink::State::Idle &&
+                             previous == DtlsLink::State::Handshaking)
+                        log(QStringLiteral("DTLS handshake not answered in time"));
+                    previous = state;
+                });
+        m_receiver = new Receiver(this, link);
+    } else
+        m_receiver = new Receiver(this, address.toString(), server.port(),
+                                  int(qMax<qint64>(0, deadline.remainingTime())));
     return m_receiver->isConnected();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <net/dtlslink.h>
+
 #include <QApplication>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QDeadlineTimer;
 class QHostAddress;
@@ -34,10 +37,11 @@ public:
 
     // Opens the settings store and the log, emptying the log, and logs "started".
     void openSettingsAndLog();
-    // Looks the host up when it is a name, then connects the server link; all
-    // within timeoutMs. False when the host is not found, the socket does not
-    // connect, or a quit is requested meanwhile.
-    bool connectToServer(const ServerAddress &server, int timeoutMs);
+    // Looks the host up when it is a name, then connects the server link (over
+    // DTLS with `dtls`); all within timeoutMs. False when the host is not found,
+    // the socket does not connect, or a quit is requested meanwhile.
+    bool connectToServer(const ServerAddress &server, int timeoutMs,
+                         const std::optional<DtlsLink::Settings> &dtls = std::nullopt);
 
     // "Exit", a terminating signal or the end of the desktop session. Ends every
     // running event loop with exit code 0, whatever the windows say; before the

@@ -1,6 +1,7 @@
 #include <app/accessibilitychoice.h>
 #include <app/application.h>
 #include <app/commandline.h>
+#include <app/dtlspolicy.h>
 #include <app/enginedefaults.h>
 #include <app/platformchoice.h>
 #include <app/resumepolicy.h>
@@ -124,8 +125,15 @@ int main(int argc, char *argv[])
         return showStartupError(app, configError.translated(), 2);
     }
     app.log(QStringLiteral("server %1 from %2").arg(server.toString(), server.source()));
+    const DtlsPolicy dtls = DtlsPolicy::fromSite(site, server);
+    if (!dtls.isValid()) {
+        app.log(dtls.error().english());
+        return showStartupError(app, dtls.error().translated(), 2);
+    }
+    app.log(dtls.description());
 
-    if (!app.connectToServer(server, Receiver::ConnectTimeoutMs))
+    if (!app.connectToServer(server, Receiver::ConnectTimeoutMs,
+                             dtls.isEnabled() ? std::optional(dtls.settings()) : std::nullopt))
         return showStartupError(
             app,
             QCoreApplication::translate("Brellow::Application",

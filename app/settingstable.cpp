@@ -24,6 +24,12 @@ constexpr std::array<SettingsTable::Entry, SettingsTable::Count> table{{
      "the language of the window and its boxes (de, pt_BR, ...); en for English"_L1},
     {Setting::Accessibility, "accessibility"_L1, Scope::Site, Type::Bool, "false"_L1,
      "true shows the page to screen readers always; otherwise only when the desktop's accessibility is on"_L1},
+    {Setting::Dtls, "dtls"_L1, Scope::Site, Type::Bool, "false"_L1,
+     "true speaks DTLS 1.2 to the server (a DTLS terminator in front of it), never in clear"_L1},
+    {Setting::CaCertificates, "caCertificates"_L1, Scope::Site, Type::File, "the system's"_L1,
+     "with dtls: a PEM file of the authorities the server's certificate must come from"_L1},
+    {Setting::ServerName, "serverName"_L1, Scope::Site, Type::String, "the host of server"_L1,
+     "with dtls: the name the server's certificate must carry"_L1},
 }};
 
 constexpr bool inEnumOrder()
@@ -74,6 +80,8 @@ QLatin1StringView SettingsTable::typeName(Type type)
         return "minutes"_L1;
     case Type::LanguageTag:
         return "language"_L1;
+    case Type::File:
+        return "file"_L1;
     }
     return {};
 }

@@ -17,7 +17,10 @@ enum class Setting
     LeanEngine,
     Resume,
     Language,
-    Accessibility
+    Accessibility,
+    Dtls,
+    CaCertificates,
+    ServerName
 };
 
 class SettingsTable
@@ -37,7 +40,8 @@ public:
         Address,
         Bool,
         Minutes,
-        LanguageTag
+        LanguageTag,
+        File
     };
 
     struct Entry
@@ -51,7 +55,7 @@ public:
         QLatin1StringView description;
     };
 
-    static constexpr std::size_t Count = 7;
+    static constexpr std::size_t Count = 10;
     static const std::array<Entry, Count> &entries();
     static const Entry &entry(Setting setting);
     static QLatin1StringView key(Setting setting) { return entry(setting).key; }

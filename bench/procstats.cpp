@@ -74,6 +74,32 @@ qint64 pssKiB(const QList<int> &pids)
     return total;
 }
 
+qint64 privateKiB(const QList<int> &pids)
+{
+    qint64 total = 0;
+    for (const int pid : pids) {
+        const QByteArray rollup = readProcFile(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        for (const QByteArray &line : rollup.split('\n')) {
+            if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+                total += line.simplified().split(' ').value(1).toLongLong();
+        }
+    }
+    return total;
+}
+
+qint64 anonymousKiB(const QList<int> &pids)
+{
+    qint64 total = 0;
+    for (const int pid : pids) {
+        const QByteArray rollup = readProcFile(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        for (const QByteArray &line : rollup.split('\n')) {
+            if (line.startsWith("Anonymous:"))
+                total += line.simplified().split(' ').value(1).toLongLong();
+        }
+    }
+    return total;
+}
+
 QMap<QString, qint64> pssByKindKiB(const QList<int> &pids)
 {
     QMap<QString, qint64> kinds;

@@ -13,6 +13,12 @@ QList<int> tree(int pid);
 
 // Proportional set size in KiB, summed over the given processes (smaps_rollup).
 qint64 pssKiB(const QList<int> &pids);
+// Memory that belongs to these processes alone (Private_Clean + Private_Dirty), in
+// KiB: unlike PSS it does not shrink when other engine programs share the library.
+qint64 privateKiB(const QList<int> &pids);
+// Anonymous memory in KiB (heaps, the JavaScript heap, the engine's allocators):
+// what the processes made themselves, whoever else maps the same libraries.
+qint64 anonymousKiB(const QList<int> &pids);
 
 // Private (Pss) memory in KiB by the kind of mapping: "heap" (the brk heap), "anon"
 // (unnamed mappings: other malloc arenas, the JavaScript heap, the engine's own

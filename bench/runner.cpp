@@ -11,9 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTextStream>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -59,7 +63,64 @@ QStringList Runner::serverArguments() const
 {
     if (!m_serverOption)
         return {};
-    return {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(m_server.port())};
+    const quint16 port = m_link == Link::Dtls             ? m_terminator->port()
+                         : m_link == Link::PlainForwarded ? m_forwarder->port()
+                                                          : m_server.port();
+    return {QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(port)};
+}
+
+namespace {
+const QString DtlsServerName = QStringLiteral("stats.bench");
+} // namespace
+
+bool Runner::setLink(Link link, QString *error)
+{
+    if (link == Link::Dtls && !m_terminator) {
+        const QString folder = m_dir.filePath(QStringLiteral("dtls"));
+        QDir().mkpath(folder + QStringLiteral("/site/Brellow"));
+        m_certificates = std::make_unique<TestSupport::TestCertificates>(folder);
+        if (!m_certificates->makeAuthority(QStringLiteral("ca")) ||
+            !m_certificates->makeServer(QStringLiteral("server"), QStringLiteral("ca"),
+                                        DtlsServerName)) {
+            *error = m_certificates->errorString();
+            m_certificates.reset();
+            return false;
+        }
+        QFile site(folder + QStringLiteral("/site/Brellow/brellow.ini"));
+        if (!site.open(QIODevice::WriteOnly) ||
+            site.write(QStringLiteral("[General]\ndtls=true\ncaCertificates=%1\nserverName=%2\n")
+                           .arg(m_certificates->certificate(QStringLiteral("ca")), DtlsServerName)
+                           .toUtf8()) < 0) {
+            *error = site.errorString();
+            return false;
+        }
+        auto terminator = std::make_unique<TestSupport::DtlsTerminator>();
+        if (!terminator->start(m_certificates->bundle(QStringLiteral("server")), m_server.port())) {
+            *error = terminator->errorString();
+            return false;
+        }
+        m_terminator = std::move(terminator);
+    }
+    if (link == Link::PlainForwarded && !m_forwarder) {
+        auto forwarder = std::make_unique<TestSupport::DtlsTerminator>();
+        if (!forwarder->start(QString(), m_server.port())) {
+            *error = forwarder->errorString();
+            return false;
+        }
+        m_forwarder = std::move(forwarder);
+    }
+    if (link != m_link)
+        m_main.reset();
+    m_link = link;
+    return true;
+}
+
+QProcessEnvironment Runner::linkEnvironment() const
+{
+    QProcessEnvironment env;
+    if (m_link == Link::Dtls)
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_dir.filePath(QStringLiteral("dtls/site")));
+    return env;
 }
 
 QString Runner::newHome()
@@ -190,9 +251,10 @@ bool Runner::prepareUser(int index, WebProcess::Account *account)
     return true;
 }
 
-std::unique_ptr<WebProcess>
-Runner::startBrellow(const QString &username, const WebProcess::Account &account, QJsonObject *info,
-                     const QProcessEnvironment &extraEnv)
+std::unique_ptr<WebProcess> Runner::startBrellow(const QString &username,
+                                                 const WebProcess::Account &account,
+                                                 QJsonObject *info,
+                                                 const QProcessEnvironment &extraEnv)
 {
     const QString home = newHome();
     QDir().mkpath(home + QStringLiteral("/.config/Brellow"));
@@ -205,6 +267,7 @@ Runner::startBrellow(const QString &username, const WebProcess::Account &account
     ini.close();
 
     QProcessEnvironment env = m_options.env;
+    env.insert(linkEnvironment());
     env.insert(extraEnv);
     bool sandbox = true;
     QString sandboxWhy;
@@ -360,6 +423,47 @@ Runner::StreamStats Runner::stream(quint16 peer, qint64 count, int rate,
     // The server's socket has waited meanwhile: answer Brellow's pings.
     QCoreApplication::processEvents();
     return stats;
+}
+
+Runner::Latency Runner::latency(int rate, qint64 count, qint64 base, qint64 offsetUs)
+{
+    Latency result;
+    result.count = count;
+    WebProcess *page = m_main.get();
+    page->evaluate(QStringLiteral("window.__bench.rec=[];window.__bench.count=0;window.__bench."
+                                  "recId='team_surveys';true"));
+    QList<qint64> times;
+    result.stats = stream(
+        mainPeer(), count, rate, [base](qint64 i) { return statDatagram(base + i); }, &times,
+        nullptr);
+    // Whatever is still on its way arrives within a few seconds.
+    if (!page->waitFor(QStringLiteral("window.__bench.rec.length>1&&window.__bench.rec[window._"
+                                      "_bench.rec.length-2]===%1")
+                           .arg(base + count - 1),
+                       5000))
+        setMainBusy();
+    bool ok = false;
+    const QJsonArray rec =
+        page->evaluate(QStringLiteral("(function(){var "
+                                      "r=window.__bench.rec;window.__bench.recId='';return r;})()"),
+                       &ok, 60000)
+            .toArray();
+    qint64 check = 0;
+    measureClockOffset(page, &check);
+    result.clockDriftUs = check - offsetUs;
+    QHash<qint64, double> firstSeenUs;
+    for (int i = 0; i + 1 < rec.size(); i += 2) {
+        const qint64 value = qint64(rec.at(i).toDouble());
+        if (!firstSeenUs.contains(value))
+            firstSeenUs.insert(value, rec.at(i + 1).toDouble() * 1000.0 - offsetUs);
+    }
+    for (qint64 i = 0; i < count && i < times.size(); ++i) {
+        const auto found = firstSeenUs.constFind(base + i);
+        if (found != firstSeenUs.cend())
+            result.latenciesMs << (found.value() - times.at(i)) / 1000.0;
+    }
+    std::sort(result.latenciesMs.begin(), result.latenciesMs.end());
+    return result;
 }
 
 qint64 Runner::showFresh(WebProcess *page, quint16 peer, const QByteArray &datagram,

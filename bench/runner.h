@@ -4,6 +4,9 @@
 #include "statserver.h"
 #include "webprocess.h"
 
+#include <tests/support/dtlsterminator.h>
+#include <tests/support/testcertificates.h>
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -33,8 +36,25 @@ public:
     QJsonObject &json() { return m_json; }
 
     StatServer &server() { return m_server; }
-    // What points Brellow to the bench's server, if it takes --server.
+    // What points Brellow to the bench's server, if it takes --server: straight,
+    // or through the DTLS terminator.
     QStringList serverArguments() const;
+
+    // How Brellow reaches the bench's server: UDP in clear, or DTLS through socat
+    // in front of it (the site's file says dtls=true), or in clear through socat
+    // as a plain forwarder (the terminator's hop without DTLS). The first switch
+    // to a link through socat starts it; a switch ends the main Brellow, so that
+    // the next readyMain() starts one on the new link.
+    enum class Link
+    {
+        Plain,
+        Dtls,
+        PlainForwarded
+    };
+    bool setLink(Link link, QString *error);
+    Link link() const { return m_link; }
+    // What a Brellow's environment needs for the link: the site's folder for DTLS.
+    QProcessEnvironment linkEnvironment() const;
     // A fresh folder name for an instance's HOME (not yet made).
     QString newHome();
 
@@ -80,6 +100,18 @@ public:
     StreamStats stream(quint16 peer, qint64 count, int rate,
                        const std::function<QByteArray(qint64)> &make, QList<qint64> *times,
                        WebProcess *watched, const std::function<bool()> &stop = {});
+    // Datagram to page for the main Brellow: count update_stat datagrams at rate
+    // per second, valued base, base + 1, ...; the clock offset from
+    // measureClockOffset. Sets the main Brellow busy when values are still due.
+    struct Latency
+    {
+        qint64 count = 0;
+        StreamStats stats;
+        QList<double> latenciesMs; // sorted
+        qint64 clockDriftUs = 0;
+    };
+    Latency latency(int rate, qint64 count, qint64 base, qint64 offsetUs);
+
     // Sends the datagram again every 100 ms until the page shows text in element
     // id; the microseconds from the first send, or -1.
     qint64 showFresh(WebProcess *page, quint16 peer, const QByteArray &datagram, const QString &id,
@@ -102,6 +134,10 @@ private:
     QTemporaryDir m_dir;
     StatServer m_server;
     bool m_serverOption = false;
+    Link m_link = Link::Plain;
+    std::unique_ptr<TestSupport::TestCertificates> m_certificates;
+    std::unique_ptr<TestSupport::DtlsTerminator> m_terminator;
+    std::unique_ptr<TestSupport::DtlsTerminator> m_forwarder;
     int m_lockFd = -1;
     QList<Row> m_rows;
     QJsonObject m_json;

@@ -1,34 +1,38 @@
 #include <net/receiver.h>
 
-#include <net/datagrams.h>
 #include <net/messages.h>
+#include <net/plainlink.h>
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
-#include <QUdpSocket>
 #include <QtDebug>
 
 namespace Brellow {
 
 Receiver::Receiver(QObject *parent, const QString &host, int port, int connectTimeoutMs)
-    : QObject(parent), m_host(host), m_port(port)
+    : QObject(parent)
 {
-    connectToServer(connectTimeoutMs);
+    attach(new PlainLink(host, static_cast<quint16>(port), connectTimeoutMs));
 }
 
-void Receiver::connectToServer(int timeoutMs)
+Receiver::Receiver(QObject *parent, DatagramLink *link) : QObject(parent)
 {
-    m_socket = new QUdpSocket(this);
-    connect(m_socket, &QUdpSocket::readyRead, this, &Receiver::onSocketReadyRead);
-    m_socket->connectToHost(m_host, static_cast<quint16>(m_port), QIODevice::ReadWrite);
-    m_socket->waitForConnected(timeoutMs);
+    attach(link);
+}
+
+void Receiver::attach(DatagramLink *link)
+{
+    m_link = link;
+    m_link->setParent(this);
+    connect(m_link, &DatagramLink::received, this, &Receiver::handleDatagram);
+    connect(m_link, &DatagramLink::failed, this, &Receiver::linkFailed);
 }
 
 bool Receiver::isConnected() const
 {
-    return m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_link->isConnected();
 }
 
 bool Receiver::isLoggedIn() const
@@ -111,27 +115,7 @@ void Receiver::sendMessage(QVariantMap map)
     if (!m_sessionId.isEmpty())
         map.insert(Messages::SessionId, m_sessionId);
     // QJsonObject keeps its keys sorted, so members go out in ascending order.
-    m_socket->write(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
-}
-
-void Receiver::onSocketReadyRead()
-{
-    bool handled = false;
-    Datagrams::drain(*m_socket, [&](const QByteArray &datagram, const QHostAddress &, quint16) {
-        handled = true;
-        handleDatagram(datagram);
-    });
-    if (handled)
-        return;
-    // Woken with nothing to read: the kernel's "unreachable" for a datagram of ours
-    // while the server was away. The socket tells of new datagrams again only after
-    // a read, so read once; one that has come meanwhile is handled as usual.
-    QByteArray datagram(MaxDatagramSize, Qt::Uninitialized);
-    const qint64 read = m_socket->readDatagram(datagram.data(), datagram.size());
-    if (read >= 0) {
-        datagram.truncate(read);
-        handleDatagram(datagram);
-    }
+    m_link->send(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
 }
 
 void Receiver::handleDatagram(const QByteArray &datagram)

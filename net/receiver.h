@@ -1,27 +1,31 @@
 #pragma once
 
+#include <net/datagramlink.h>
+#include <net/linkfailure.h>
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
-class QUdpSocket;
-
 namespace Brellow {
 
-// Brellow's only link to the statistics server: one connected UDP socket, the
-// session id handed out at login, requests out as datagrams, datagrams in as signals.
+// Brellow's only link to the statistics server: one link (a connected UDP socket,
+// or DTLS over one), the session id handed out at login, requests out as
+// datagrams, datagrams in as signals.
 class Receiver : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int ConnectTimeoutMs = 5000;
-    static constexpr int MaxDatagramSize = 65536;
+    static constexpr int MaxDatagramSize = DatagramLink::MaxDatagramSize;
 
     // Connects at once, waiting at most connectTimeoutMs.
     Receiver(QObject *parent, const QString &host, int port,
              int connectTimeoutMs = ConnectTimeoutMs);
+    // Over a link made elsewhere (an encrypted one); the receiver takes it over.
+    Receiver(QObject *parent, DatagramLink *link);
 
     bool isConnected() const;
     bool isLoggedIn() const;
@@ -70,17 +74,14 @@ signals:
     // Every datagram from the server but a "test_ack", understood or not: it is
     // still there and keeps our session. Emitted before the datagram's own signal.
     void datagramReceived();
-
-private slots:
-    void onSocketReadyRead();
+    // The link would not carry the requests to this server; they were not sent.
+    void linkFailed(const Brellow::LinkFailure &failure);
 
 private:
-    void connectToServer(int timeoutMs);
+    void attach(DatagramLink *link);
 
     QVariantList m_mediaLinks;
-    QString m_host;
-    int m_port;
-    QUdpSocket *m_socket = nullptr;
+    DatagramLink *m_link = nullptr;
     QString m_sessionId;
     bool m_logoutSent = false;
     SessionEnd m_lastEnd = SessionEnd::Asked;

@@ -13,7 +13,6 @@ set -euo pipefail
 # man-db (man, lexgrog, and groff through it) for the manual pages in every language;
 # init-system-helpers (deb-systemd-helper, deb-systemd-invoke), which the practice server's
 # maintainer scripts call and its package test runs in a scratch root.
-# DTLS: openssl makes the test certificates (an authority, server certificates) at test time.
 # Qt's private GUI headers: a window test changes the offscreen platform's screens while
 # it runs (a screen unplugged, a new resolution) through the platform's own interface,
 # and the window tests switch accessibility on without a desktop.
@@ -23,6 +22,8 @@ set -euo pipefail
 # Accessibility and notifications: a D-Bus daemon for private session buses, its
 # monitor (dbus-bin) for what goes over one, and the desktop's accessibility bus
 # (at-spi2-core) for reading the real program's accessibility tree.
+# DTLS: socat as the DTLS terminator in front of the practice server, and openssl to
+# make the tests' certificate authorities and server certificates.
 packages=(
     cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-base-private-dev qt6-webengine-dev qt6-webchannel-dev qt6-websockets-dev libgl-dev libxcb1-dev
@@ -31,7 +32,7 @@ packages=(
     xvfb xauth xdotool fonts-dejavu-core util-linux dbus-daemon dbus-bin at-spi2-core
     openbox tint2 xcompmgr weston wmctrl x11-utils x11-xserver-utils
     dpkg-dev file binutils gzip lintian desktop-file-utils appstream systemd man-db
-    init-system-helpers openssl
+    init-system-helpers openssl socat
 )
 
 missing=()

@@ -149,6 +149,7 @@ void UdpRelay::intake(Client *client, Direction direction, const QByteArray &dat
 {
     Counts &counts = m_counts[direction];
     ++counts.received;
+    emit datagramSeen(direction, datagram);
     if (chance(direction, direction == Up ? m_faults.dropUp : m_faults.dropDown)) {
         ++counts.dropped;
         return;

@@ -75,6 +75,8 @@ signals:
     // A client endpoint was heard for the first time; upstreamPort is the port the
     // server sees for it.
     void clientAdded(const QHostAddress &address, quint16 port, quint16 upstreamPort);
+    // Every datagram as it came in, before any fault: what a listener on the line sees.
+    void datagramSeen(Brellow::UdpRelay::Direction direction, const QByteArray &datagram);
 
 private:
     struct Lane

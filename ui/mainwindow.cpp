@@ -1,6 +1,7 @@
 #include <ui/mainwindow.h>
 
 #include <app/application.h>
+#include <app/dtlspolicy.h>
 #include <app/settingstable.h>
 #include <app/translations.h>
 #include <net/messages.h>
@@ -171,6 +172,7 @@ MainWindow::MainWindow(QWidget *parent, const WindowTimings &timings)
     connect(receiver, &Receiver::updateLive, this, &MainWindow::onUpdateLive);
     connect(receiver, &Receiver::ackNoTransfer, this, &MainWindow::onAckNoTransfer);
     connect(receiver, &Receiver::datagramReceived, this, &MainWindow::onDatagramReceived);
+    connect(receiver, &Receiver::linkFailed, this, &MainWindow::onLinkFailed);
 
     m_pingTimer = makeTimer(this, "pingTimer", m_timings.pingIntervalMs, false);
     connect(m_pingTimer, &QTimer::timeout, this, &MainWindow::onPingTimerFire);
@@ -659,6 +661,31 @@ void MainWindow::onLoginRefused()
     m_bridge->setElementValue(QStringLiteral("#username"), QString());
     m_bridge->setElementValue(QStringLiteral("#password"), QString());
     m_loginFailedBox = showCritical(tr(LoginFailedText));
+}
+
+void MainWindow::onLinkFailed(const LinkFailure &failure)
+{
+    // No login goes out over a link whose server cannot be verified, and no other
+    // way is tried: the agent is told, and the login form is back.
+    const LocalizedText text = DtlsPolicy::failureText(failure);
+    note(QStringLiteral("no encrypted link to the server: %1").arg(text.english()));
+    m_keeper->forget();
+    m_loginTimer->stop();
+    if (m_loginState == LoginState::LoggingIn) {
+        m_loginState = LoginState::LoggedOut;
+        m_bridge->setElementText(QStringLiteral("#login_button"),
+                                 PageTexts::text(PageTexts::Text::Login));
+        m_bridge->removeElementAttribute(QStringLiteral("#username"), QStringLiteral("disabled"));
+        m_bridge->removeElementAttribute(QStringLiteral("#password"), QStringLiteral("disabled"));
+        m_bridge->setElementValue(QStringLiteral("#password"), QString());
+    } else if (m_loginState != LoginState::LoggedOut) {
+        Application::instance()->receiver()->dropSession();
+        endSession();
+        emit agentNotice(AgentNotice(AgentNotice::Kind::SessionEnded));
+    }
+    if (m_loginFailedBox)
+        m_loginFailedBox->close();
+    m_loginFailedBox = showCritical(text.translated());
 }
 
 void MainWindow::onLoginTimeout()

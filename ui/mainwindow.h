@@ -15,6 +15,7 @@ class QTimer;
 namespace Brellow {
 
 class ActiveWindowWatch;
+struct LinkFailure;
 class PageBridge;
 class PageKeys;
 class SessionKeeper;
@@ -122,6 +123,7 @@ private:
 
     // Login session.
     void onLoginRefused();
+    void onLinkFailed(const Brellow::LinkFailure &failure);
     void enterResuming();
     void onResumed(int attempts);
     void onResumeStopped(int why);

@@ -91,23 +91,6 @@ private:
     QString m_address;
 };
 
-// Memory that belongs to these processes alone (Private_Clean + Private_Dirty), in
-// KiB: unlike PSS it does not shrink when other engine programs share the library.
-qint64 privateKiB(const QList<int> &pids)
-{
-    qint64 total = 0;
-    for (const int pid : pids) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
-                total += line.simplified().split(' ').value(1).toLongLong();
-        }
-    }
-    return total;
-}
-
 class Accessibility : public Measure
 {
 public:
@@ -157,7 +140,7 @@ public:
             }
             pause(bench.options().settleMs);
             const qint64 kib = bench.treePss({brellow.get()});
-            const qint64 privateNow = privateKiB(ProcStats::tree(brellow->pid()));
+            const qint64 privateNow = ProcStats::privateKiB(ProcStats::tree(brellow->pid()));
             const QString warning = bench.memoryNote();
             // What Brellow itself decided, from its log.
             QFile log(brellow->configHome() + QStringLiteral("/Brellow/brellow.log"));

@@ -85,6 +85,41 @@
     </message>
 </context>
 <context>
+    <name>Brellow::DtlsPolicy</name>
+    <message>
+        <source>The site asks for an encrypted link to the server (dtls), but this computer cannot make one: its Qt has no DTLS 1.2.</source>
+        <translation>Der Standort verlangt eine verschlüsselte Verbindung zum Server (dtls), aber dieser Computer kann keine herstellen: sein Qt hat kein DTLS 1.2.</translation>
+    </message>
+    <message>
+        <source>The authorities&apos; certificates &quot;%1&quot; (%2 in %3) cannot be read or hold no certificate.</source>
+        <translation>Die Zertifikate der Zertifizierungsstellen „%1“ (%2 in %3) lassen sich nicht lesen oder enthalten kein Zertifikat.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; was not issued by an authority this computer trusts.</source>
+        <translation>Das Zertifikat des Servers „%1“ wurde nicht von einer Stelle ausgestellt, der dieser Computer vertraut.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; is not made out to the name %2.</source>
+        <translation>Das Zertifikat des Servers „%1“ ist nicht auf den Namen %2 ausgestellt.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; expired on %2.</source>
+        <translation>Das Zertifikat des Servers „%1“ ist am %2 abgelaufen.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; is not valid before %2.</source>
+        <translation>Das Zertifikat des Servers „%1“ ist erst ab %2 gültig.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; cannot be verified: %2</source>
+        <translation>Das Zertifikat des Servers „%1“ lässt sich nicht prüfen: %2</translation>
+    </message>
+    <message>
+        <source>%1 Brellow did not connect, so as not to send anything in clear. Please tell your administrator.</source>
+        <translation>%1 Brellow hat keine Verbindung aufgebaut, um nichts unverschlüsselt zu senden. Bitte wenden Sie sich an Ihre Administration.</translation>
+    </message>
+</context>
+<context>
     <name>Brellow::MainWindow</name>
     <message>
         <source>Please check your username and password and try again.</source>

@@ -85,6 +85,41 @@
     </message>
 </context>
 <context>
+    <name>Brellow::DtlsPolicy</name>
+    <message>
+        <source>The site asks for an encrypted link to the server (dtls), but this computer cannot make one: its Qt has no DTLS 1.2.</source>
+        <translation>El sitio pide un enlace cifrado con el servidor (dtls), pero este equipo no puede establecerlo: su Qt no tiene DTLS 1.2.</translation>
+    </message>
+    <message>
+        <source>The authorities&apos; certificates &quot;%1&quot; (%2 in %3) cannot be read or hold no certificate.</source>
+        <translation>Los certificados de las autoridades «%1» (%2 en %3) no se pueden leer o no contienen ningún certificado.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; was not issued by an authority this computer trusts.</source>
+        <translation>El certificado del servidor «%1» no lo ha emitido una autoridad en la que confíe este equipo.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; is not made out to the name %2.</source>
+        <translation>El certificado del servidor «%1» no está emitido a nombre de %2.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; expired on %2.</source>
+        <translation>El certificado del servidor «%1» caducó el %2.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; is not valid before %2.</source>
+        <translation>El certificado del servidor «%1» no es válido antes del %2.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; cannot be verified: %2</source>
+        <translation>No se puede verificar el certificado del servidor «%1»: %2</translation>
+    </message>
+    <message>
+        <source>%1 Brellow did not connect, so as not to send anything in clear. Please tell your administrator.</source>
+        <translation>%1 Brellow no se ha conectado para no enviar nada sin cifrar. Avise a su administrador.</translation>
+    </message>
+</context>
+<context>
     <name>Brellow::MainWindow</name>
     <message>
         <source>Please check your username and password and try again.</source>

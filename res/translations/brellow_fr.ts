@@ -85,6 +85,41 @@
     </message>
 </context>
 <context>
+    <name>Brellow::DtlsPolicy</name>
+    <message>
+        <source>The site asks for an encrypted link to the server (dtls), but this computer cannot make one: its Qt has no DTLS 1.2.</source>
+        <translation>Le site demande une liaison chiffrée avec le serveur (dtls), mais cet ordinateur ne peut pas en établir : son Qt n’a pas DTLS 1.2.</translation>
+    </message>
+    <message>
+        <source>The authorities&apos; certificates &quot;%1&quot; (%2 in %3) cannot be read or hold no certificate.</source>
+        <translation>Les certificats des autorités « %1 » (%2 dans %3) sont illisibles ou ne contiennent aucun certificat.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; was not issued by an authority this computer trusts.</source>
+        <translation>Le certificat du serveur « %1 » n’a pas été délivré par une autorité à laquelle cet ordinateur fait confiance.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; is not made out to the name %2.</source>
+        <translation>Le certificat du serveur « %1 » n’est pas établi au nom de %2.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; expired on %2.</source>
+        <translation>Le certificat du serveur « %1 » a expiré le %2.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; is not valid before %2.</source>
+        <translation>Le certificat du serveur « %1 » n’est pas valide avant le %2.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; cannot be verified: %2</source>
+        <translation>Le certificat du serveur « %1 » ne peut pas être vérifié : %2</translation>
+    </message>
+    <message>
+        <source>%1 Brellow did not connect, so as not to send anything in clear. Please tell your administrator.</source>
+        <translation>%1 Brellow ne s’est pas connecté, pour ne rien envoyer en clair. Veuillez prévenir votre administrateur.</translation>
+    </message>
+</context>
+<context>
     <name>Brellow::MainWindow</name>
     <message>
         <source>Please check your username and password and try again.</source>

@@ -85,6 +85,41 @@
     </message>
 </context>
 <context>
+    <name>Brellow::DtlsPolicy</name>
+    <message>
+        <source>The site asks for an encrypted link to the server (dtls), but this computer cannot make one: its Qt has no DTLS 1.2.</source>
+        <translation>Ustawienia stanowiska wymagają szyfrowanego połączenia z serwerem (dtls), ale ten komputer nie może go nawiązać: jego Qt nie obsługuje DTLS 1.2.</translation>
+    </message>
+    <message>
+        <source>The authorities&apos; certificates &quot;%1&quot; (%2 in %3) cannot be read or hold no certificate.</source>
+        <translation>Nie można odczytać certyfikatów urzędów „%1” (%2 w %3) albo nie zawierają one żadnego certyfikatu.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; was not issued by an authority this computer trusts.</source>
+        <translation>Certyfikat serwera „%1” nie został wystawiony przez urząd, któremu ten komputer ufa.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; is not made out to the name %2.</source>
+        <translation>Certyfikat serwera „%1” nie jest wystawiony na nazwę %2.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; expired on %2.</source>
+        <translation>Certyfikat serwera „%1” wygasł %2.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; is not valid before %2.</source>
+        <translation>Certyfikat serwera „%1” jest ważny dopiero od %2.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; cannot be verified: %2</source>
+        <translation>Nie można zweryfikować certyfikatu serwera „%1”: %2</translation>
+    </message>
+    <message>
+        <source>%1 Brellow did not connect, so as not to send anything in clear. Please tell your administrator.</source>
+        <translation>%1 Brellow nie nawiązał połączenia, aby niczego nie wysłać bez szyfrowania. Prosimy powiadomić administratora.</translation>
+    </message>
+</context>
+<context>
     <name>Brellow::MainWindow</name>
     <message>
         <source>Please check your username and password and try again.</source>

@@ -85,6 +85,41 @@
     </message>
 </context>
 <context>
+    <name>Brellow::DtlsPolicy</name>
+    <message>
+        <source>The site asks for an encrypted link to the server (dtls), but this computer cannot make one: its Qt has no DTLS 1.2.</source>
+        <translation>O site pede uma ligação criptografada com o servidor (dtls), mas este computador não consegue estabelecê-la: o Qt dele não tem DTLS 1.2.</translation>
+    </message>
+    <message>
+        <source>The authorities&apos; certificates &quot;%1&quot; (%2 in %3) cannot be read or hold no certificate.</source>
+        <translation>Os certificados das autoridades &quot;%1&quot; (%2 em %3) não podem ser lidos ou não contêm nenhum certificado.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; was not issued by an authority this computer trusts.</source>
+        <translation>O certificado do servidor &quot;%1&quot; não foi emitido por uma autoridade em que este computador confia.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; is not made out to the name %2.</source>
+        <translation>O certificado do servidor &quot;%1&quot; não foi emitido para o nome %2.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; expired on %2.</source>
+        <translation>O certificado do servidor &quot;%1&quot; expirou em %2.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; is not valid before %2.</source>
+        <translation>O certificado do servidor &quot;%1&quot; não é válido antes de %2.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate &quot;%1&quot; cannot be verified: %2</source>
+        <translation>Não é possível verificar o certificado do servidor &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>%1 Brellow did not connect, so as not to send anything in clear. Please tell your administrator.</source>
+        <translation>%1 O Brellow não se conectou, para não enviar nada sem criptografia. Avise o seu administrador.</translation>
+    </message>
+</context>
+<context>
     <name>Brellow::MainWindow</name>
     <message>
         <source>Please check your username and password and try again.</source>

@@ -48,7 +48,7 @@ void TestStartup::unreachableServerShowsBoxAndExits()
     QCOMPARE(brellow.exitCode(), 1);
 
     const QStringList texts = home.logTexts();
-    QCOMPARE(texts.size(), 7);
+    QCOMPARE(texts.size(), 8);
     QCOMPARE(texts.at(0), QStringLiteral("started"));
     QVERIFY(texts.at(1).startsWith("engine: lean defaults, set QT_QUICK_BACKEND=software"));
     QCOMPARE(texts.at(2), QStringLiteral("platform xcb"));
@@ -58,7 +58,8 @@ void TestStartup::unreachableServerShowsBoxAndExits()
     QCOMPARE(texts.at(5),
              QStringLiteral("server %1 from the built-in default")
                  .arg(ServerAddress::parse(ServerAddress::builtInDefault(), {}).toString()));
-    QCOMPARE(texts.at(6), QStringLiteral("terminated"));
+    QCOMPARE(texts.at(6), QStringLiteral("link: UDP in clear (dtls=false)"));
+    QCOMPARE(texts.at(7), QStringLiteral("terminated"));
 }
 
 void TestStartup::quitRequestClosesStartupBox_data()

@@ -53,7 +53,7 @@ void Receiver::login(const QString &username, const QString &password)
 
 void Receiver::loginWithDigest(const QString &username, const QString &digest)
 {
-    if (isLoggedIn())
+    if (isLoggedIn() && !m_keeping)
         logout();
     QVariantMap map;
     map.insert(Messages::Cmd, QString(Messages::Login));
@@ -69,6 +69,26 @@ void Receiver::logout()
     QVariantMap map;
     map.insert(Messages::Cmd, QString(Messages::Logout));
     m_logoutSent = true;
+    sendMessage(map);
+    if (m_keeping)
+        dropSession();
+}
+
+void Receiver::takeSession(const QString &sessionId, const QVariantList &mediaLinks)
+{
+    m_sessionId = sessionId;
+    m_mediaLinks = mediaLinks;
+    m_logoutSent = false;
+    emit loggedIn();
+}
+
+void Receiver::logoutSession(const QString &sessionId)
+{
+    if (sessionId == m_sessionId)
+        return logout();
+    QVariantMap map;
+    map.insert(Messages::Cmd, QString(Messages::Logout));
+    map.insert(Messages::SessionId, sessionId);
     sendMessage(map);
 }
 
@@ -108,7 +128,7 @@ void Receiver::test()
 
 void Receiver::sendMessage(QVariantMap map)
 {
-    if (!m_sessionId.isEmpty())
+    if (!m_sessionId.isEmpty() && !map.contains(Messages::SessionId))
         map.insert(Messages::SessionId, m_sessionId);
     // QJsonObject keeps its keys sorted, so members go out in ascending order.
     m_socket->write(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
@@ -149,7 +169,10 @@ void Receiver::handleDatagram(const QByteArray &datagram)
     if (error.error != QJsonParseError::NoError)
         return;
 
-    if (cmd == Messages::LoginAck) {
+    if (cmd == Messages::LoginAck && m_keeping) {
+        emit loginAnswered(message.value(Messages::SessionId).toString(),
+                           Messages::toList(message.value(Messages::MediaLinks)));
+    } else if (cmd == Messages::LoginAck) {
         m_sessionId = message.value(Messages::SessionId).toString();
         m_mediaLinks = Messages::toList(message.value(Messages::MediaLinks));
         m_logoutSent = false;
@@ -163,10 +186,8 @@ void Receiver::handleDatagram(const QByteArray &datagram)
         const bool held = !m_sessionId.isEmpty();
         if (m_logoutSent)
             m_lastEnd = SessionEnd::Asked;
-        else if (held && cmd == Messages::ShutdownAck)
-            m_lastEnd = SessionEnd::ByServer;
         else
-            m_lastEnd = held ? SessionEnd::Asked : SessionEnd::Unheld;
+            m_lastEnd = held ? SessionEnd::ByServer : SessionEnd::Unheld;
         m_logoutSent = false;
         m_sessionId.clear();
         emit loggedOut();

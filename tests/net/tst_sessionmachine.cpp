@@ -451,7 +451,7 @@ QStringList randomRun(quint32 seed, int *loginsOut)
 void TestSessionMachine::randomRuns()
 {
     const bool replay = qEnvironmentVariableIsSet("BRELLOW_SEED");
-    const quint32 first = replay ? quint32(qEnvironmentVariableIntValue("BRELLOW_SEED"))
+    const quint32 first = replay ? qEnvironmentVariable("BRELLOW_SEED").toUInt()
                                  : QRandomGenerator::global()->generate();
     const int runs = replay ? 1 : 20000;
     qint64 logins = 0;

@@ -10,6 +10,8 @@
 #include <QUdpSocket>
 #include <QtDebug>
 
+#include <utility>
+
 namespace Brellow {
 
 Receiver::Receiver(QObject *parent, const QString &host, int port, int connectTimeoutMs)
@@ -88,8 +90,10 @@ void Receiver::logoutSession(const QString &sessionId)
         return logout();
     QVariantMap map;
     map.insert(Messages::Cmd, QString(Messages::Logout));
-    map.insert(Messages::SessionId, sessionId);
+    // Said for that session alone: the held one, if any, stays as it is.
+    const QString held = std::exchange(m_sessionId, sessionId);
     sendMessage(map);
+    m_sessionId = held;
 }
 
 void Receiver::dropSession()
@@ -128,7 +132,7 @@ void Receiver::test()
 
 void Receiver::sendMessage(QVariantMap map)
 {
-    if (!m_sessionId.isEmpty() && !map.contains(Messages::SessionId))
+    if (!m_sessionId.isEmpty())
         map.insert(Messages::SessionId, m_sessionId);
     // QJsonObject keeps its keys sorted, so members go out in ascending order.
     m_socket->write(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));

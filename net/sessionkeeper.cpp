@@ -69,6 +69,7 @@ SessionKeeper::SessionKeeper(Receiver *receiver, const Timings &timings, quint32
 {
     qRegisterMetaType<SessionMachine::State>();
     qRegisterMetaType<SessionMachine::Stop>();
+    qRegisterMetaType<SessionMachine::End>();
     m_clock.start();
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] {

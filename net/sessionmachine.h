@@ -230,3 +230,4 @@ private:
 
 Q_DECLARE_METATYPE(Brellow::SessionMachine::State)
 Q_DECLARE_METATYPE(Brellow::SessionMachine::Stop)
+Q_DECLARE_METATYPE(Brellow::SessionMachine::End)

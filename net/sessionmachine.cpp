@@ -40,7 +40,10 @@ void SessionMachine::clearTimers()
 
 bool SessionMachine::awaitingAnswer(qint64 nowMs) const
 {
-    return m_unanswered && nowMs < m_lastLoginMs + m_timings.lateMs;
+    // Each login has its own answer: a session of its own on a server that gives each
+    // login one, a doubled datagram the same one again. Fewer answers than logins since
+    // the agent's, and one may still be on its way.
+    return m_answers.size() < m_loginsSent && nowMs < m_lastLoginMs + m_timings.lateMs;
 }
 
 qint64 SessionMachine::nextDeadlineMs() const
@@ -84,9 +87,9 @@ void SessionMachine::logInOrSettle(const QString &username, const QString &diges
     wipe(m_digest);
     m_username.clear();
     wipe(m_pendingDigest);
-    // An answer to the last login may still be on its way, a repeat's even when an
+    // An answer to the last attempt may still be on its way, a repeat's even when an
     // earlier one was answered: nothing could tell it from the answer to this one.
-    if (m_loginsSent > 0 && nowMs < m_lastLoginMs + m_timings.lateMs) {
+    if (awaitingAnswer(nowMs)) {
         m_pendingUsername = username;
         m_pendingDigest = digest;
         m_settleAtMs = m_lastLoginMs + m_timings.lateMs;
@@ -100,6 +103,14 @@ void SessionMachine::logInOrSettle(const QString &username, const QString &diges
 
 void SessionMachine::startLogin(qint64 nowMs)
 {
+    // Whatever was answered before belongs to logins given up; a doubled datagram of
+    // such an answer may still come.
+    for (const QString &id : std::as_const(m_answers)) {
+        if (!id.isEmpty())
+            m_spent.insert(id, nowMs);
+    }
+    m_loginsSent = 0;
+    m_answers.clear();
     setState(State::LoggingIn);
     sendAttempt(nowMs);
 }
@@ -109,8 +120,8 @@ void SessionMachine::sendAttempt(qint64 nowMs)
     m_heard = false;
     m_unanswered = true;
     m_lastLoginMs = nowMs;
-    ++m_loginsSent;
     m_loginsThisAttempt = 1;
+    ++m_loginsSent;
     m_port.sendLogin(m_username, m_digest);
     // Any answer at all tells a server that is there from one that is not.
     m_port.sendTest();
@@ -191,6 +202,12 @@ void SessionMachine::take(const QString &sessionId, qint64 nowMs)
 void SessionMachine::loginAnswered(const QString &sessionId, qint64 nowMs)
 {
     m_heard = true;
+    for (auto it = m_spent.begin(); it != m_spent.end();)
+        it = nowMs >= it.value() + m_timings.lateMs ? m_spent.erase(it) : std::next(it);
+    // A copy of an answer that belongs to a login given up: logged out already.
+    if (m_spent.contains(sessionId))
+        return;
+    m_answers.insert(sessionId);
     const bool refusal = sessionId.isEmpty();
     switch (m_state) {
     case State::Idle:

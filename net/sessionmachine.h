@@ -2,9 +2,11 @@
 
 #include <net/backoff.h>
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QString>
 
 namespace Brellow {
@@ -213,7 +215,12 @@ private:
     // A login of the current (or last) attempt went, and nothing has answered it.
     bool m_unanswered = false;
     qint64 m_lastLoginMs = 0;
-    qint64 m_loginsSent = 0;
+    // Since the agent's login: the logins sent, and their answers by session id (a
+    // refusal's is empty).
+    int m_loginsSent = 0;
+    QSet<QString> m_answers;
+    // Answers to logins given up, with when: copies of them may still come for lateMs.
+    QHash<QString, qint64> m_spent;
     int m_loginsThisAttempt = 0;
     bool m_heard = false;
     bool m_linkLost = false;

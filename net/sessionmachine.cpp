@@ -103,11 +103,11 @@ void SessionMachine::logInOrSettle(const QString &username, const QString &diges
 
 void SessionMachine::startLogin(qint64 nowMs)
 {
-    // Whatever was answered before belongs to logins given up; a doubled datagram of
-    // such an answer may still come.
-    for (const QString &id : std::as_const(m_answers)) {
-        if (!id.isEmpty())
-            m_spent.insert(id, nowMs);
+    // Whatever was answered before belongs to logins given up; a copy of such an
+    // answer may still come within lateMs of the first.
+    for (auto it = m_answers.cbegin(); it != m_answers.cend(); ++it) {
+        if (!it.key().isEmpty())
+            m_spent.insert(it.key(), it.value());
     }
     m_loginsSent = 0;
     m_answers.clear();
@@ -207,7 +207,8 @@ void SessionMachine::loginAnswered(const QString &sessionId, qint64 nowMs)
     // A copy of an answer that belongs to a login given up: logged out already.
     if (m_spent.contains(sessionId))
         return;
-    m_answers.insert(sessionId);
+    if (!m_answers.contains(sessionId))
+        m_answers.insert(sessionId, nowMs);
     const bool refusal = sessionId.isEmpty();
     switch (m_state) {
     case State::Idle:

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMetaType>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QString>
 
 namespace Brellow {
@@ -216,10 +215,11 @@ private:
     bool m_unanswered = false;
     qint64 m_lastLoginMs = 0;
     // Since the agent's login: the logins sent, and their answers by session id (a
-    // refusal's is empty).
+    // refusal's is empty) with when each first came. A server gives each login a
+    // session id of its own.
     int m_loginsSent = 0;
-    QSet<QString> m_answers;
-    // Answers to logins given up, with when: copies of them may still come for lateMs.
+    QHash<QString, qint64> m_answers;
+    // Answers to logins given up, with when they came: copies may follow for lateMs.
     QHash<QString, qint64> m_spent;
     int m_loginsThisAttempt = 0;
     bool m_heard = false;

@@ -99,11 +99,9 @@ SessionKeeper::SessionKeeper(Receiver *receiver, const Timings &timings, quint32
     });
 }
 
-SessionKeeper::~SessionKeeper()
-{
-    // The machine goes first: it still reports through the link while it ends.
-    disconnect(m_receiver, nullptr, this, nullptr);
-}
+// The Receiver may be gone already (a sibling under the same parent): nothing of it
+// is touched here.
+SessionKeeper::~SessionKeeper() = default;
 
 void SessionKeeper::rearm()
 {

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -182,11 +181,9 @@ void TestHostileServer::serverEndsEverySession()
 
     // The login form is back, no figures on show, and no further login comes.
     QTRY_VERIFY_WITH_TIMEOUT(pixelsNear(grab(geometry), FigureGreen) == 0, 10000);
-    QElapsedTimer quiet;
-    quiet.start();
-    QTest::qWaitFor([&] { return server.logins() > 3; }, 5000);
+    // Nothing more for five seconds: no loop.
+    QVERIFY(!QTest::qWaitFor([&] { return server.logins() > 3; }, 5000));
     QCOMPARE(server.logins(), 3);
-    QVERIFY(quiet.elapsed() >= 5000);
     QCOMPARE(server.ended(), 3);
 
     QVERIFY(brellow.terminate(15000));

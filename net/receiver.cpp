@@ -72,8 +72,12 @@ void Receiver::logout()
     map.insert(Messages::Cmd, QString(Messages::Logout));
     m_logoutSent = true;
     sendMessage(map);
-    if (m_keeping)
-        dropSession();
+    if (m_keeping) {
+        // Ours alone to end: its answer, whenever it comes, ends nothing more.
+        m_sessionId.clear();
+        m_logoutSent = false;
+        m_lastEnd = SessionEnd::Asked;
+    }
 }
 
 void Receiver::takeSession(const QString &sessionId, const QVariantList &mediaLinks)

@@ -35,9 +35,12 @@ namespace Brellow {
 //
 //   * Idle takes a session the server confirms unasked (the agent's own login from a
 //     run before): held, but without the credentials to resume it.
-//   LI/S: LoggingIn at once, or Settling while a login given up less than lateMs
-//     ago may still be answered; the new login goes when that time is over, so an
-//     answer that comes meanwhile cannot be taken for it.
+//   LI/S: LoggingIn at once, or Settling while an earlier login sent less than lateMs
+//     ago may still be answered (fewer answers than logins so far); the new login
+//     goes when that time is over, so an answer that comes meanwhile cannot be taken
+//     for it. In every state a copy of an answer to a login given up (within lateMs
+//     of the first copy) is dropped. The protocol names no login in its answer: an
+//     answer later than lateMs after its login would count as the next login's.
 //   Ended: the server ended the held session (an end we did not ask for, or a server
 //     that answers "test" but no longer knows the session). Resuming, unless there are
 //     no credentials, resuming is off, or this was the endsToStop-th end within

@@ -9,6 +9,8 @@
 #include <QJsonParseError>
 #include <QtDebug>
 
+#include <utility>
+
 namespace Brellow {
 
 Receiver::Receiver(QObject *parent, const QString &host, int port, int connectTimeoutMs)
@@ -57,7 +59,7 @@ void Receiver::login(const QString &username, const QString &password)
 
 void Receiver::loginWithDigest(const QString &username, const QString &digest)
 {
-    if (isLoggedIn())
+    if (isLoggedIn() && !m_keeping)
         logout();
     QVariantMap map;
     map.insert(Messages::Cmd, QString(Messages::Login));
@@ -74,6 +76,32 @@ void Receiver::logout()
     map.insert(Messages::Cmd, QString(Messages::Logout));
     m_logoutSent = true;
     sendMessage(map);
+    if (m_keeping) {
+        // Ours alone to end: its answer, whenever it comes, ends nothing more.
+        m_sessionId.clear();
+        m_logoutSent = false;
+        m_lastEnd = SessionEnd::Asked;
+    }
+}
+
+void Receiver::takeSession(const QString &sessionId, const QVariantList &mediaLinks)
+{
+    m_sessionId = sessionId;
+    m_mediaLinks = mediaLinks;
+    m_logoutSent = false;
+    emit loggedIn();
+}
+
+void Receiver::logoutSession(const QString &sessionId)
+{
+    if (sessionId == m_sessionId)
+        return logout();
+    QVariantMap map;
+    map.insert(Messages::Cmd, QString(Messages::Logout));
+    // Said for that session alone: the held one, if any, stays as it is.
+    const QString held = std::exchange(m_sessionId, sessionId);
+    sendMessage(map);
+    m_sessionId = held;
 }
 
 void Receiver::dropSession()
@@ -133,7 +161,10 @@ void Receiver::handleDatagram(const QByteArray &datagram)
     if (error.error != QJsonParseError::NoError)
         return;
 
-    if (cmd == Messages::LoginAck) {
+    if (cmd == Messages::LoginAck && m_keeping) {
+        emit loginAnswered(message.value(Messages::SessionId).toString(),
+                           Messages::toList(message.value(Messages::MediaLinks)));
+    } else if (cmd == Messages::LoginAck) {
         m_sessionId = message.value(Messages::SessionId).toString();
         m_mediaLinks = Messages::toList(message.value(Messages::MediaLinks));
         m_logoutSent = false;
@@ -147,10 +178,8 @@ void Receiver::handleDatagram(const QByteArray &datagram)
         const bool held = !m_sessionId.isEmpty();
         if (m_logoutSent)
             m_lastEnd = SessionEnd::Asked;
-        else if (held && cmd == Messages::ShutdownAck)
-            m_lastEnd = SessionEnd::ByServer;
         else
-            m_lastEnd = held ? SessionEnd::Asked : SessionEnd::Unheld;
+            m_lastEnd = held ? SessionEnd::ByServer : SessionEnd::Unheld;
         m_logoutSent = false;
         m_sessionId.clear();
         emit loggedOut();

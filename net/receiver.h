@@ -37,6 +37,14 @@ public:
     void logout();
     // Forgets a session that the server no longer knows, without a word to it.
     void dropSession();
+
+    // With keeping on, a "login_ack" only says what it brings (loginAnswered); the
+    // SessionKeeper decides whether the session is taken (takeSession), logged out
+    // (logoutSession) or left alone, and logout() forgets the session at once.
+    void setSessionKeeping(bool on) { m_keeping = on; }
+    void takeSession(const QString &sessionId, const QVariantList &mediaLinks);
+    // A "logout" for sessionId, held or not; a held one is forgotten at once.
+    void logoutSession(const QString &sessionId);
     void ping();
     void noTransfer(const QString &text);
     void test();
@@ -69,6 +77,8 @@ signals:
     void ackPing();
     // A "login_ack" without a session id: the server refused the login.
     void loginRefused();
+    // With keeping on: every "login_ack", a refusal's sessionId empty.
+    void loginAnswered(const QString &sessionId, const QVariantList &mediaLinks);
     // A "test_ack": the server is there, whatever it thinks of our session.
     void testAnswered();
     // Every datagram from the server but a "test_ack", understood or not: it is
@@ -84,6 +94,7 @@ private:
     DatagramLink *m_link = nullptr;
     QString m_sessionId;
     bool m_logoutSent = false;
+    bool m_keeping = false;
     SessionEnd m_lastEnd = SessionEnd::Asked;
 };
 

@@ -2,21 +2,60 @@
 
 #include <net/receiver.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
+
+#include <limits>
 
 namespace Brellow {
 
-namespace {
-
-QTimer *singleShot(QObject *parent, int intervalMs)
+// The machine's port on the Receiver: what it sends goes out there, what it tells
+// goes out as the keeper's signals.
+class SessionKeeper::Link : public SessionMachine::Port
 {
-    auto *timer = new QTimer(parent);
-    timer->setSingleShot(true);
-    timer->setInterval(intervalMs);
-    return timer;
-}
+public:
+    Link(SessionKeeper &keeper, Receiver &receiver) : m_keeper(keeper), m_receiver(receiver) {}
 
-} // namespace
+    QVariantList mediaLinks;
+
+    void sendLogin(const QString &username, const QString &digest) override
+    {
+        m_receiver.loginWithDigest(username, digest);
+    }
+    void sendTest() override { m_receiver.test(); }
+    void takeSession(const QString &sessionId) override
+    {
+        m_receiver.takeSession(sessionId, mediaLinks);
+    }
+    void sendLogout(const QString &sessionId) override { m_receiver.logoutSession(sessionId); }
+    void dropSession() override { m_receiver.dropSession(); }
+
+    void stateChanged(State from, State to) override { emit m_keeper.stateChanged(from, to); }
+    void loginSent(const QString &username, int repeat) override
+    {
+        emit m_keeper.loginSent(username, repeat);
+    }
+    void ended(End how) override { emit m_keeper.ended(how); }
+    void resumeStarted(int firstInMs) override { emit m_keeper.resumeStarted(firstInMs); }
+    void resumeAttempt(int attempt, int nextInMs) override
+    {
+        emit m_keeper.resumeAttempt(attempt, nextInMs);
+    }
+    void resumeAttemptFailed(int attempt, bool heard) override
+    {
+        emit m_keeper.resumeAttemptFailed(attempt, heard);
+    }
+    void resumed(int attempts) override { emit m_keeper.resumed(attempts); }
+    void stopped(Stop why) override { emit m_keeper.resumeStopped(why); }
+    void loginRefused() override { emit m_keeper.loginRefused(); }
+    void strayLoggedOut(const QString &) override { emit m_keeper.strayLoggedOut(); }
+    void refusalWhileHeld() override { emit m_keeper.refusalWhileHeld(); }
+
+private:
+    SessionKeeper &m_keeper;
+    Receiver &m_receiver;
+};
 
 SessionKeeper::SessionKeeper(Receiver *receiver, QObject *parent)
     : SessionKeeper(receiver, Timings{}, QRandomGenerator::system()->generate(), parent)
@@ -25,161 +64,100 @@ SessionKeeper::SessionKeeper(Receiver *receiver, QObject *parent)
 
 SessionKeeper::SessionKeeper(Receiver *receiver, const Timings &timings, quint32 seed,
                              QObject *parent)
-    : QObject(parent), m_receiver(receiver), m_timings(timings), m_backoff(seed)
+    : QObject(parent), m_receiver(receiver), m_link(std::make_unique<Link>(*this, *receiver)),
+      m_machine(*m_link, timings, seed), m_timer(new QTimer(this))
 {
-    m_repeatTimer = singleShot(this, m_timings.repeatMs);
-    m_attemptTimer = singleShot(this, 0);
-    connect(m_repeatTimer, &QTimer::timeout, this, &SessionKeeper::onRepeat);
-    connect(m_attemptTimer, &QTimer::timeout, this, &SessionKeeper::onAttemptEnd);
+    qRegisterMetaType<SessionMachine::State>();
+    qRegisterMetaType<SessionMachine::Stop>();
+    qRegisterMetaType<SessionMachine::End>();
+    m_clock.start();
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_machine.timerFired(now());
+        rearm();
+    });
 
-    connect(m_receiver, &Receiver::datagramReceived, this, [this] { m_heard = true; });
-    connect(m_receiver, &Receiver::testAnswered, this, [this] { m_heard = true; });
-    connect(m_receiver, &Receiver::loggedIn, this, &SessionKeeper::onLoggedIn);
-    connect(m_receiver, &Receiver::loginRefused, this, &SessionKeeper::onLoginRefused);
+    m_receiver->setSessionKeeping(true);
+    connect(m_receiver, &Receiver::datagramReceived, this, [this] {
+        m_machine.datagramReceived(now());
+        rearm();
+    });
+    connect(m_receiver, &Receiver::testAnswered, this, [this] {
+        m_machine.testAnswered(now());
+        rearm();
+    });
+    connect(m_receiver, &Receiver::loginAnswered, this,
+            [this](const QString &sessionId, const QVariantList &mediaLinks) {
+                m_link->mediaLinks = mediaLinks;
+                m_machine.loginAnswered(sessionId, now());
+                rearm();
+            });
+    connect(m_receiver, &Receiver::loggedOut, this, [this] {
+        if (m_receiver->lastSessionEnd() == Receiver::SessionEnd::ByServer)
+            m_machine.sessionEnded(now());
+        rearm();
+    });
 }
 
-SessionKeeper::~SessionKeeper()
-{
-    wipe();
-}
+// The Receiver may be gone already (a sibling under the same parent): nothing of it
+// is touched here.
+SessionKeeper::~SessionKeeper() = default;
 
-void SessionKeeper::logIn(const QString &username, const QString &password)
+void SessionKeeper::rearm()
 {
-    forget();
-    m_username = username;
-    m_digest = Receiver::hashPassword(password);
-    m_state = State::LoggingIn;
-    sendLogin();
-}
-
-void SessionKeeper::sendLogin()
-{
-    m_heard = false;
-    m_loginAnswered = false;
-    m_repeatsSent = 0;
-    m_receiver->loginWithDigest(m_username, m_digest);
-    // Any answer at all tells a server that is there from one that is not.
-    m_receiver->test();
-    emit loginSent(m_username, 0);
-    if (m_timings.repeats > 0)
-        m_repeatTimer->start();
-}
-
-void SessionKeeper::onRepeat()
-{
-    if (m_loginAnswered || (m_state != State::LoggingIn && m_state != State::Resuming))
-        return;
-    // While resuming, a server that has not answered the attempt's test is not
-    // there yet: saying the login again would undo the back-off, and a floor of
-    // clients would come back to it in step.
-    if (m_state == State::Resuming && !m_heard) {
-        m_repeatTimer->start();
+    const qint64 at = m_machine.nextDeadlineMs();
+    if (at < 0) {
+        m_timer->stop();
         return;
     }
-    // The same datagram again: the server keeps one session per client address, so
-    // a repeat that arrives after all replaces the first one's session, not adds one.
-    ++m_repeatsSent;
-    m_receiver->loginWithDigest(m_username, m_digest);
-    if (!m_heard)
-        m_receiver->test();
-    emit loginSent(m_username, m_repeatsSent);
-    if (m_repeatsSent < m_timings.repeats)
-        m_repeatTimer->start();
+    m_timer->start(int(qBound<qint64>(0, at - now(), qint64(std::numeric_limits<int>::max()))));
+}
+
+bool SessionKeeper::logIn(const QString &username, const QString &password)
+{
+    const bool started = m_machine.logIn(username, Receiver::hashPassword(password), now());
+    rearm();
+    return started;
 }
 
 void SessionKeeper::loginTimedOut()
 {
-    if (m_state == State::LoggingIn)
-        forget();
+    m_machine.loginTimedOut(now());
+    rearm();
 }
 
-void SessionKeeper::forget()
+void SessionKeeper::logOut()
 {
-    m_repeatTimer->stop();
-    m_attemptTimer->stop();
-    m_state = State::Idle;
-    wipe();
+    m_machine.logOut(now());
+    rearm();
 }
 
-void SessionKeeper::wipe()
+void SessionKeeper::linkLost()
 {
-    // Overwritten in place first: the digest is as good as the password to the server.
-    m_digest.fill(QLatin1Char('0'));
-    m_digest.clear();
-    m_username.clear();
+    m_machine.linkLost(now());
+    rearm();
 }
 
-bool SessionKeeper::startResuming()
+void SessionKeeper::finish(int waitMs)
 {
-    if (m_state != State::Holding || m_resumeLimitMs <= 0 || m_digest.isEmpty())
-        return false;
-    m_state = State::Resuming;
-    m_attempt = 0;
-    m_unansweredWhileHeard = 0;
-    m_backoff.reset();
-    m_resumingFor.start();
-    emit resumeStarted(m_username);
-    // The first attempt at once.
-    m_backoff.nextWaitMs();
-    m_attemptTimer->start(0);
-    return true;
-}
-
-void SessionKeeper::onAttemptEnd()
-{
-    if (m_state != State::Resuming)
+    m_machine.exit(now());
+    rearm();
+    if (!m_machine.awaitingAnswer(now()) || waitMs <= 0)
         return;
-    if (m_attempt > 0) {
-        // A server that answers our tests but never our logins does not want them.
-        // Two such attempts in a row, so that lost datagrams alone do not end it.
-        m_unansweredWhileHeard = m_heard ? m_unansweredWhileHeard + 1 : 0;
-        if (m_unansweredWhileHeard >= 2) {
-            forget();
-            emit resumeStopped(Stop::Refused);
-            return;
-        }
-        emit resumeAttemptFailed(m_attempt, m_heard);
-    }
-    if (m_resumingFor.elapsed() >= m_resumeLimitMs) {
-        forget();
-        emit resumeStopped(Stop::Expired);
-        return;
-    }
-    // Each attempt has until the next one for its answer.
-    ++m_attempt;
-    const int waitMs = m_backoff.nextWaitMs();
-    emit resumeAttempt(m_attempt, waitMs);
-    sendLogin();
-    m_attemptTimer->start(waitMs);
-}
-
-void SessionKeeper::probe()
-{
-    m_receiver->test();
-}
-
-void SessionKeeper::onLoggedIn()
-{
-    m_loginAnswered = true;
-    m_repeatTimer->stop();
-    m_attemptTimer->stop();
-    const State before = m_state;
-    if (before == State::Idle)
-        return;
-    m_state = State::Holding;
-    if (before == State::Resuming)
-        emit resumed(m_attempt);
-}
-
-void SessionKeeper::onLoginRefused()
-{
-    m_loginAnswered = true;
-    const State before = m_state;
-    if (before != State::LoggingIn && before != State::Resuming)
-        return;
-    forget();
-    if (before == State::Resuming)
-        emit resumeStopped(Stop::Refused);
+    emit exitWaiting(waitMs);
+    bool answered = false;
+    const QMetaObject::Connection stray =
+        connect(this, &SessionKeeper::strayLoggedOut, this, [&answered] { answered = true; });
+    // Only the socket's datagrams matter now; a short wake-up keeps the wait bounded
+    // whatever else the event loop holds.
+    const QDeadlineTimer deadline(waitMs);
+    QTimer wake;
+    wake.start(10);
+    while (m_machine.awaitingAnswer(now()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
+    disconnect(stray);
+    emit exitWaitOver(answered);
 }
 
 } // namespace Brellow

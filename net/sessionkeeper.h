@@ -1,10 +1,12 @@
 #pragma once
 
-#include <net/backoff.h>
+#include <net/sessionmachine.h>
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 class QTimer;
 
@@ -12,43 +14,25 @@ namespace Brellow {
 
 class Receiver;
 
-// Keeps the agent logged in without the agent's help. It sends each login, says it
-// again when nothing comes back (datagrams get lost), and holds what it needs to
-// log in again for this run only: the user name and the password's wire digest,
-// in memory and nowhere else. When the server ends the session on its own (a
-// restart), it logs in again with a growing, jittered wait between attempts until
-// the server takes it back, refuses it, or the site's limit runs out.
+// The session logic on a real link: a SessionMachine driven by the Receiver's
+// datagrams, a steady clock and one timer, its decisions carried out on the
+// Receiver and told as signals. Holds what it needs to log in again for this run
+// only: the user name and the password's wire digest, in memory and nowhere else.
+// The window and the flood tool show what it says; neither decides anything about
+// logins.
 class SessionKeeper : public QObject
 {
     Q_OBJECT
 
 public:
-    struct Timings
-    {
-        // A login without an answer goes again every repeatMs, at most `repeats`
-        // times: within the login's 5 s, so that a datagram lost on the way there
-        // or back does not fail the login.
-        int repeatMs = 1000;
-        int repeats = 4;
-    };
-
-    enum class State
-    {
-        Idle,      // no credentials held
-        LoggingIn, // the agent's login is on its way
-        Holding,   // logged in; the credentials are kept for a resume
-        Resuming   // the server ended the session; logging in again
-    };
-    Q_ENUM(State)
-
-    enum class Stop
-    {
-        Refused, // the server refused the credentials
-        Expired  // the site's limit ran out before the server took the session back
-    };
-    Q_ENUM(Stop)
-
-    static constexpr qint64 DefaultResumeLimitMs = 60 * 60 * 1000;
+    using State = SessionMachine::State;
+    using Stop = SessionMachine::Stop;
+    using End = SessionMachine::End;
+    using Timings = SessionMachine::Timings;
+    static constexpr qint64 DefaultResumeLimitMs = SessionMachine::DefaultResumeLimitMs;
+    // At exit, how long a login still unanswered may take to be answered, so that the
+    // session it brings is logged out rather than left to the server.
+    static constexpr int ExitWaitMs = 500;
 
     explicit SessionKeeper(Receiver *receiver, QObject *parent = nullptr);
     SessionKeeper(Receiver *receiver, const Timings &timings, quint32 seed,
@@ -56,62 +40,59 @@ public:
     ~SessionKeeper() override;
 
     // 0 turns resuming off.
-    void setResumeLimitMs(qint64 ms) { m_resumeLimitMs = ms; }
-    qint64 resumeLimitMs() const { return m_resumeLimitMs; }
+    void setResumeLimitMs(qint64 ms) { m_machine.setResumeLimitMs(ms); }
+    qint64 resumeLimitMs() const { return m_machine.resumeLimitMs(); }
 
-    State state() const { return m_state; }
-    QString username() const { return m_username; }
+    State state() const { return m_machine.state(); }
+    QString username() const { return m_machine.username(); }
+    bool hasCredentials() const { return m_machine.hasCredentials(); }
+    // Whether any datagram came from the server since the last login went out.
+    bool heardSinceLogin() const { return m_machine.heardSinceLogin(); }
 
-    // The agent's login: sent now, and kept for this run once the server takes it.
-    void logIn(const QString &username, const QString &password);
+    // The agent's login; false while one is under way or held.
+    bool logIn(const QString &username, const QString &password);
     // The agent's login got no session in time.
     void loginTimedOut();
-    // Drops the credentials and any attempt under way.
-    void forget();
-    // The server ended the session without being asked, or no longer answers for it.
-    // Starts logging in again; false (and nothing happens) without credentials or
-    // with resuming off.
-    bool startResuming();
-    // Asks the server whether it is there at all (a "test"); its answer counts as heard.
-    void probe();
-    // Whether any datagram came from the server since the last login went out.
-    bool heardSinceLogin() const { return m_heard; }
+    // The agent's logout: ends the session and anything under way.
+    void logOut();
+    // The pings went unanswered: asks the server whether it is there at all; if it
+    // answers, the session is gone and resuming starts.
+    void linkLost();
+    // Brellow is leaving: logs out the held session, and waits at most waitMs for the
+    // answer to a login still unanswered, to log out the session it brings.
+    void finish(int waitMs = ExitWaitMs);
 
 signals:
+    void stateChanged(Brellow::SessionMachine::State from, Brellow::SessionMachine::State to);
     // Each "login" sent: the first of an attempt (repeat 0) and its repeats.
     void loginSent(const QString &username, int repeat);
-    void resumeStarted(const QString &username);
+    void loginRefused();
+    void ended(Brellow::SessionMachine::End how);
+    void resumeStarted(int firstInMs);
     // A resume attempt went out; attempt counts from 1. It has waitMs for its
     // answer, then the next one goes.
     void resumeAttempt(int attempt, int waitMs);
     // A resume attempt got no session in its time.
     void resumeAttemptFailed(int attempt, bool serverHeard);
     void resumed(int attempts);
-    void resumeStopped(SessionKeeper::Stop why);
+    void resumeStopped(Brellow::SessionMachine::Stop why);
+    void strayLoggedOut();
+    void refusalWhileHeld();
+    // At exit: waiting for the answer to a login, and how that ended.
+    void exitWaiting(int waitMs);
+    void exitWaitOver(bool answered);
 
 private:
-    void sendLogin();
-    void onRepeat();
-    void onAttemptEnd();
-    void onLoggedIn();
-    void onLoginRefused();
-    void wipe();
+    class Link;
+
+    qint64 now() const { return m_clock.elapsed(); }
+    void rearm();
 
     Receiver *m_receiver;
-    Timings m_timings;
-    Backoff m_backoff;
-    QTimer *m_repeatTimer;
-    QTimer *m_attemptTimer;
-    QElapsedTimer m_resumingFor;
-    qint64 m_resumeLimitMs = DefaultResumeLimitMs;
-    State m_state = State::Idle;
-    QString m_username;
-    QString m_digest;
-    int m_repeatsSent = 0;
-    int m_attempt = 0;
-    int m_unansweredWhileHeard = 0;
-    bool m_heard = false;
-    bool m_loginAnswered = false;
+    std::unique_ptr<Link> m_link;
+    SessionMachine m_machine;
+    QElapsedTimer m_clock;
+    QTimer *m_timer;
 };
 
 } // namespace Brellow

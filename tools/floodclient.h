@@ -9,7 +9,8 @@ class Receiver;
 class SessionKeeper;
 
 // One simulated agent's Brellow for the login flood: the client's own Receiver and
-// SessionKeeper on a socket of its own, pinging and resuming as the window drives them.
+// the window's SessionKeeper on a socket of its own, pinging as the window does. What
+// becomes of logins and sessions the keeper decides, as it does for the window.
 class FloodClient : public QObject
 {
     Q_OBJECT
@@ -23,38 +24,24 @@ public:
 
     // The agent's login.
     void logIn(const QString &username, const QString &password);
-    bool isLoggedIn() const { return m_state == State::LoggedIn; }
+    bool isLoggedIn() const;
 
 signals:
     // Every "login" datagram that went out, repeats included.
     void loginSent();
     void loggedIn();
-    // The server ended the session unasked; resuming starts.
+    // The server ended the session unasked.
     void endedByServer();
     void resumed(int attempts);
     void resumeStopped();
 
 private:
-    enum class State
-    {
-        LoggedOut,
-        LoggingIn,
-        LoggedIn,
-        Resuming
-    };
-
-    void onLoggedIn();
-    void onLoggedOut();
     void onPingTimer();
-    void onTestAnswered();
-    void startResuming();
 
     Receiver *m_receiver;
     SessionKeeper *m_keeper;
     QTimer m_pingTimer;
-    State m_state = State::LoggedOut;
     int m_unansweredPings = 0;
-    bool m_connectionLost = false;
 };
 
 } // namespace Brellow

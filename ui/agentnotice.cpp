@@ -26,6 +26,7 @@ QString AgentNotice::summary() const
         return tr("Connection to the server is back");
     case Kind::SessionEndedResuming:
     case Kind::SessionEnded:
+    case Kind::SessionEndedRepeatedly:
         return tr("The server ended your session");
     case Kind::SessionResumed:
         //: Brellow has logged the agent in again by itself.
@@ -51,6 +52,11 @@ QString AgentNotice::body() const
         return tr("The server has taken your session back.");
     case Kind::SessionEnded:
         return tr("Please log in again.");
+    case Kind::SessionEndedRepeatedly:
+        //: The server ended the session three times within ten minutes; Brellow no
+        //: longer logs the agent in again by itself.
+        return tr("The server keeps ending your session, so Brellow has stopped logging you "
+                  "in again. Please log in again.");
     }
     return {};
 }
@@ -73,6 +79,7 @@ bool AgentNotice::concernsConnection() const
     case Kind::SessionEndedResuming:
     case Kind::SessionResumed:
     case Kind::SessionEnded:
+    case Kind::SessionEndedRepeatedly:
         return true;
     }
     return false;

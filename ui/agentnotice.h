@@ -25,7 +25,9 @@ public:
         SessionEndedResuming,
         SessionResumed,
         // The server ended the session for good: the agent must log in again.
-        SessionEnded
+        SessionEnded,
+        // The server kept ending the session: Brellow stopped logging in again.
+        SessionEndedRepeatedly
     };
 
     AgentNotice() = default;

@@ -161,13 +161,27 @@ MainWindow::MainWindow(QWidget *parent, const WindowTimings &timings)
                  .arg(heard ? QStringLiteral("the server answers")
                             : QStringLiteral("the server is silent")));
     });
+    connect(m_keeper, &SessionKeeper::stateChanged, this, &MainWindow::onSessionState);
+    connect(m_keeper, &SessionKeeper::loginRefused, this, &MainWindow::onLoginRefused);
+    connect(m_keeper, &SessionKeeper::ended, this, &MainWindow::onSessionEnded);
+    connect(m_keeper, &SessionKeeper::resumeStarted, this, &MainWindow::enterResuming);
     connect(m_keeper, &SessionKeeper::resumed, this, &MainWindow::onResumed);
-    connect(m_keeper, &SessionKeeper::resumeStopped, this,
-            [this](SessionKeeper::Stop why) { onResumeStopped(int(why)); });
-    connect(receiver, &Receiver::loggedIn, this, &MainWindow::onLoggedIn);
-    connect(receiver, &Receiver::loginRefused, this, &MainWindow::onLoginRefused);
-    connect(receiver, &Receiver::testAnswered, this, &MainWindow::onTestAnswered);
-    connect(receiver, &Receiver::loggedOut, this, &MainWindow::onLoggedOut);
+    connect(m_keeper, &SessionKeeper::resumeStopped, this, &MainWindow::onResumeStopped);
+    connect(m_keeper, &SessionKeeper::strayLoggedOut, this, [this] {
+        note(QStringLiteral("a login confirmed after the agent's logout: logged out again"));
+    });
+    connect(m_keeper, &SessionKeeper::refusalWhileHeld, this, [this] {
+        note(QStringLiteral("a repeated login refused while the session is held: the session is "
+                            "kept"));
+    });
+    connect(m_keeper, &SessionKeeper::exitWaiting, this, [this](int waitMs) {
+        note(QStringLiteral("exit: waiting up to %1 ms for the answer to the login under way")
+                 .arg(waitMs));
+    });
+    connect(m_keeper, &SessionKeeper::exitWaitOver, this, [this](bool answered) {
+        note(answered ? QStringLiteral("exit: the login under way was confirmed and logged out")
+                      : QStringLiteral("exit: no answer to the login under way"));
+    });
     connect(receiver, &Receiver::updateStat, this, &MainWindow::onUpdateStat);
     connect(receiver, &Receiver::updateLive, this, &MainWindow::onUpdateLive);
     connect(receiver, &Receiver::ackNoTransfer, this, &MainWindow::onAckNoTransfer);
@@ -192,12 +206,14 @@ MainWindow::~MainWindow()
     if (settings->status() != QSettings::NoError)
         note(QStringLiteral("cannot write the settings %1").arg(settings->fileName()));
 
-    Receiver *receiver = Application::instance()->receiver();
-    if (receiver->isLoggedIn()) {
+    if (m_keeper->state() == SessionKeeper::State::Holding)
         note(QStringLiteral("logout at exit"));
-        receiver->logout();
-    }
-    m_keeper->forget();
+    // Only the log hears the keeper now: the window is on its way out.
+    disconnect(m_keeper, &SessionKeeper::stateChanged, this, &MainWindow::onSessionState);
+    disconnect(Application::instance()->receiver(), nullptr, this, nullptr);
+    m_pingTimer->stop();
+    m_loginTimer->stop();
+    m_keeper->finish();
 
     // Page reads still on their way must find the window gone, not half destroyed.
     m_bridge->detach();
@@ -336,10 +352,7 @@ void MainWindow::loginCommand()
         note(m_loginState == LoginState::Resuming
                  ? QStringLiteral("logout asked by the agent; resuming stopped")
                  : QStringLiteral("logout asked by the agent"));
-        m_keeper->forget();
-        Application::instance()->receiver()->logout();
-        endSession();
-        m_leftByAgent = true;
+        m_keeper->logOut();
         return;
     }
 
@@ -357,15 +370,12 @@ void MainWindow::loginCommand()
         }
         Application::instance()->settings()->setValue(SettingsTable::key(Setting::LoginUsername),
                                                       username);
-        m_loginState = LoginState::LoggingIn;
-        m_leftByAgent = false;
         m_bridge->setElementText(QStringLiteral("#login_button"),
                                  PageTexts::text(PageTexts::Text::LoggingIn));
         m_bridge->setElementAttribute(QStringLiteral("#username"), QStringLiteral("disabled"),
                                       QStringLiteral("true"));
         m_bridge->setElementAttribute(QStringLiteral("#password"), QStringLiteral("disabled"),
                                       QStringLiteral("true"));
-        m_loginTimer->start();
         m_keeper->logIn(username, password);
     });
 }
@@ -490,18 +500,43 @@ void MainWindow::note(const QString &text) const
     Application::instance()->log(text);
 }
 
-void MainWindow::onLoggedIn()
+// The keeper decides what becomes of logins and sessions; each of its states has
+// a face here.
+void MainWindow::onSessionState(SessionMachine::State from, SessionMachine::State to)
 {
-    if (m_loginState == LoginState::LoggedIn)
-        return;
-    if (m_leftByAgent) {
-        // A late or doubled confirmation of the session the agent just left: the
-        // agent stays logged out, and so does the server.
-        note(QStringLiteral("a login confirmed after the agent's logout: logged out again"));
-        Application::instance()->receiver()->logout();
-        return;
+    using State = SessionMachine::State;
+    switch (to) {
+    case State::LoggingIn:
+    case State::Settling:
+        m_loginState = LoginState::LoggingIn;
+        // The login's time runs from when it goes, not from a wait before it.
+        m_loginTimer->start();
+        break;
+    case State::Holding:
+        showLoggedIn(from == State::Resuming);
+        break;
+    case State::Resuming:
+        m_loginState = LoginState::Resuming;
+        m_figuresStale = true;
+        m_pingTimer->stop();
+        m_unansweredPings = 0;
+        showStatus();
+        updateStaleMarks();
+        break;
+    case State::Idle:
+    case State::TimedOut:
+    case State::Left:
+    case State::Exited:
+        if (from == State::Holding || from == State::Resuming)
+            endSession();
+        else
+            m_loginState = LoginState::LoggedOut;
+        break;
     }
-    const bool resumed = m_loginState == LoginState::Resuming;
+}
+
+void MainWindow::showLoggedIn(bool resumed)
+{
     m_loginState = LoginState::LoggedIn;
     if (!resumed)
         note(QStringLiteral("login accepted for user %1").arg(m_keeper->username()));
@@ -540,30 +575,11 @@ void MainWindow::onLoggedIn()
     m_loginTimer->stop();
 }
 
-void MainWindow::onLoggedOut()
+void MainWindow::onSessionEnded(SessionMachine::End how)
 {
-    // While resuming, the session keeper decides how the attempt ends.
-    if (m_loginState == LoginState::LoggedOut || m_loginState == LoginState::Resuming)
-        return;
-    Receiver *receiver = Application::instance()->receiver();
-    // While logging in, an end that ends no session of ours (the answer to the
-    // logout that went just before, or one doubled on the way) says nothing about
-    // the login under way.
-    if (m_loginState == LoginState::LoggingIn &&
-        receiver->lastSessionEnd() != Receiver::SessionEnd::ByServer)
-        return;
-    if (m_loginState == LoginState::LoggedIn &&
-        receiver->lastSessionEnd() == Receiver::SessionEnd::ByServer) {
-        note(QStringLiteral("session ended by the server"));
-        if (m_keeper->startResuming()) {
-            enterResuming();
-            emit agentNotice(AgentNotice(AgentNotice::Kind::SessionEndedResuming));
-            return;
-        }
-        emit agentNotice(AgentNotice(AgentNotice::Kind::SessionEnded));
-    }
-    m_keeper->forget();
-    endSession();
+    note(how == SessionMachine::End::Vanished
+             ? QStringLiteral("the server answers, but not for this session")
+             : QStringLiteral("session ended by the server"));
 }
 
 void MainWindow::endSession()
@@ -613,15 +629,10 @@ void MainWindow::clearAgentData()
 
 void MainWindow::enterResuming()
 {
-    m_loginState = LoginState::Resuming;
     note(QStringLiteral("resuming the session of user %1 (for up to %2 min)")
              .arg(m_keeper->username())
              .arg(m_keeper->resumeLimitMs() / 60000.0, 0, 'g', 4));
-    m_figuresStale = true;
-    m_pingTimer->stop();
-    m_unansweredPings = 0;
-    showStatus();
-    updateStaleMarks();
+    emit agentNotice(AgentNotice(AgentNotice::Kind::SessionEndedResuming));
 }
 
 void MainWindow::onResumed(int attempts)
@@ -632,35 +643,52 @@ void MainWindow::onResumed(int attempts)
     emit agentNotice(AgentNotice(AgentNotice::Kind::SessionResumed));
 }
 
-void MainWindow::onResumeStopped(int why)
+void MainWindow::onResumeStopped(SessionMachine::Stop why)
 {
-    if (m_loginState != LoginState::Resuming)
-        return;
-    const bool refused = SessionKeeper::Stop(why) == SessionKeeper::Stop::Refused;
-    note(refused ? QStringLiteral("resume stopped: the server refused the login")
-                 : QStringLiteral("resume stopped: the server did not take the session back "
-                                  "in time"));
-    endSession();
-    emit agentNotice(AgentNotice(AgentNotice::Kind::SessionEnded));
-    if (refused)
+    switch (why) {
+    case SessionMachine::Stop::Off:
+        break;
+    case SessionMachine::Stop::Refused:
+        note(QStringLiteral("resume stopped: the server refused the login"));
+        break;
+    case SessionMachine::Stop::Expired:
+        note(QStringLiteral("resume stopped: the server did not take the session back in time"));
+        break;
+    case SessionMachine::Stop::EndedRepeatedly:
+        note(QStringLiteral("resume stopped: the server ended the session %1 times within %2 min")
+                 .arg(SessionMachine::Timings{}.endsToStop)
+                 .arg(SessionMachine::Timings{}.endsWithinMs / 60000));
+        break;
+    }
+    const AgentNotice notice(why == SessionMachine::Stop::EndedRepeatedly
+                                 ? AgentNotice::Kind::SessionEndedRepeatedly
+                                 : AgentNotice::Kind::SessionEnded);
+    emit agentNotice(notice);
+    if (why == SessionMachine::Stop::Refused)
         showCritical(tr(LoginFailedText));
+    else if (why == SessionMachine::Stop::EndedRepeatedly)
+        showCritical(notice.body());
 }
 
 void MainWindow::onLoginRefused()
 {
-    if (m_loginState != LoginState::LoggingIn)
-        return;
     // Said at once: there is nothing to wait for.
     note(QStringLiteral("login refused for user %1").arg(m_keeper->username()));
     m_loginTimer->stop();
+    showLoginFormAgain(false);
+    m_loginFailedBox = showCritical(tr(LoginFailedText));
+}
+
+void MainWindow::showLoginFormAgain(bool keepUsername)
+{
     m_loginState = LoginState::LoggedOut;
     m_bridge->setElementText(QStringLiteral("#login_button"),
                              PageTexts::text(PageTexts::Text::Login));
     m_bridge->removeElementAttribute(QStringLiteral("#username"), QStringLiteral("disabled"));
     m_bridge->removeElementAttribute(QStringLiteral("#password"), QStringLiteral("disabled"));
-    m_bridge->setElementValue(QStringLiteral("#username"), QString());
+    if (!keepUsername)
+        m_bridge->setElementValue(QStringLiteral("#username"), QString());
     m_bridge->setElementValue(QStringLiteral("#password"), QString());
-    m_loginFailedBox = showCritical(tr(LoginFailedText));
 }
 
 void MainWindow::onLinkFailed(const LinkFailure &failure)
@@ -669,20 +697,16 @@ void MainWindow::onLinkFailed(const LinkFailure &failure)
     // way is tried: the agent is told, and the login form is back.
     const LocalizedText text = DtlsPolicy::failureText(failure);
     note(QStringLiteral("no encrypted link to the server: %1").arg(text.english()));
-    m_keeper->forget();
+    const bool loggingIn = m_loginState == LoginState::LoggingIn;
+    const bool hadSession =
+        m_loginState == LoginState::LoggedIn || m_loginState == LoginState::Resuming;
     m_loginTimer->stop();
-    if (m_loginState == LoginState::LoggingIn) {
-        m_loginState = LoginState::LoggedOut;
-        m_bridge->setElementText(QStringLiteral("#login_button"),
-                                 PageTexts::text(PageTexts::Text::Login));
-        m_bridge->removeElementAttribute(QStringLiteral("#username"), QStringLiteral("disabled"));
-        m_bridge->removeElementAttribute(QStringLiteral("#password"), QStringLiteral("disabled"));
-        m_bridge->setElementValue(QStringLiteral("#password"), QString());
-    } else if (m_loginState != LoginState::LoggedOut) {
-        Application::instance()->receiver()->dropSession();
-        endSession();
+    if (loggingIn || hadSession)
+        m_keeper->logOut();
+    if (loggingIn)
+        showLoginFormAgain(true);
+    else if (hadSession)
         emit agentNotice(AgentNotice(AgentNotice::Kind::SessionEnded));
-    }
     if (m_loginFailedBox)
         m_loginFailedBox->close();
     m_loginFailedBox = showCritical(text.translated());
@@ -698,16 +722,9 @@ void MainWindow::onLoginTimeout()
                                           "not confirmed")
                          : QStringLiteral("login timed out: the server does not answer"));
     m_keeper->loginTimedOut();
-    m_loginState = LoginState::LoggedOut;
-    m_bridge->setElementText(QStringLiteral("#login_button"),
-                             PageTexts::text(PageTexts::Text::Login));
-    m_bridge->removeElementAttribute(QStringLiteral("#username"), QStringLiteral("disabled"));
-    m_bridge->removeElementAttribute(QStringLiteral("#password"), QStringLiteral("disabled"));
-    if (serverHeard)
-        m_bridge->setElementValue(QStringLiteral("#username"), QString());
-    m_bridge->setElementValue(QStringLiteral("#password"), QString());
+    showLoginFormAgain(!serverHeard);
 
-    if (Application::instance()->receiver()->isLoggedIn())
+    if (m_keeper->state() == SessionKeeper::State::Holding)
         return;
     m_loginFailedBox = showCritical(serverHeard ? tr(LoginFailedText) : tr(ServerSilentText));
 }
@@ -717,9 +734,7 @@ void MainWindow::onPingTimerFire()
     // Each ping has had one interval to be answered by the time the next is due.
     if (m_unansweredPings >= LostAfterUnansweredPings) {
         setConnectionLost(true);
-        // Is the server gone, or only our session? A server that forgot the
-        // session without saying so still answers a "test".
-        m_keeper->probe();
+        m_keeper->linkLost();
     }
     Receiver *receiver = Application::instance()->receiver();
     if (receiver->isLoggedIn())
@@ -734,23 +749,6 @@ void MainWindow::onPingTimerFire()
 void MainWindow::onDatagramReceived()
 {
     setConnectionLost(false);
-}
-
-void MainWindow::onTestAnswered()
-{
-    if (m_loginState != LoginState::LoggedIn || !m_connectionLost)
-        return;
-    // The server is there but no longer answers for our session.
-    note(QStringLiteral("the server answers, but not for this session"));
-    Application::instance()->receiver()->dropSession();
-    if (m_keeper->startResuming()) {
-        enterResuming();
-        emit agentNotice(AgentNotice(AgentNotice::Kind::SessionEndedResuming));
-        return;
-    }
-    m_keeper->forget();
-    endSession();
-    emit agentNotice(AgentNotice(AgentNotice::Kind::SessionEnded));
 }
 
 void MainWindow::setConnectionLost(bool lost)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <net/sessionmachine.h>
 #include <ui/agentnotice.h>
 #include <ui/windowtimings.h>
 
@@ -83,8 +84,6 @@ public slots:
     // Shows the window in front, also when it was hidden to the tray, and gives
     // it the keyboard with the field the agent needs first focused.
     void bringToFront();
-    void onLoggedIn();
-    void onLoggedOut();
     void onUpdateStat(QVariantMap data);
     void onUpdateLive(QVariantMap data);
     void onAckNoTransfer();
@@ -114,19 +113,22 @@ private:
 
     // Connection watch.
     void onDatagramReceived();
-    void onTestAnswered();
     void setConnectionLost(bool lost);
     // The panel's standing text: "Reconnecting…", the lost connection, or none.
     QString statusText() const;
     void showStatus();
     void updateStaleMarks();
 
-    // Login session.
+    // Login session: the keeper decides, the window shows.
+    void onSessionState(SessionMachine::State from, SessionMachine::State to);
+    void showLoggedIn(bool resumed);
+    void showLoginFormAgain(bool keepUsername);
     void onLoginRefused();
     void onLinkFailed(const Brellow::LinkFailure &failure);
+    void onSessionEnded(SessionMachine::End how);
     void enterResuming();
     void onResumed(int attempts);
-    void onResumeStopped(int why);
+    void onResumeStopped(SessionMachine::Stop why);
     // The logged-out face, with nothing of the last agent left on it.
     void endSession();
     void clearAgentData();
@@ -173,9 +175,6 @@ private:
     // The error panel holds the standing status text (not a transient message).
     bool m_panelShowsStatus = false;
     SessionKeeper *m_keeper = nullptr;
-    // The agent logged out and has not logged in since: a confirmation that comes
-    // now belongs to a session the agent left.
-    bool m_leftByAgent = false;
 };
 
 } // namespace Brellow

@@ -65,6 +65,11 @@
         <source>Please log in again.</source>
         <translation>Bitte melden Sie sich erneut an.</translation>
     </message>
+    <message>
+        <source>The server keeps ending your session, so Brellow has stopped logging you in again. Please log in again.</source>
+        <extracomment>The server ended the session three times within ten minutes; Brellow no longer logs the agent in again by itself.</extracomment>
+        <translation>Der Server beendet Ihre Sitzung immer wieder, daher meldet Brellow Sie nicht mehr selbst erneut an. Bitte melden Sie sich erneut an.</translation>
+    </message>
 </context>
 <context>
     <name>Brellow::Application</name>

@@ -65,6 +65,11 @@
         <source>Please log in again.</source>
         <translation>Inicie sesión de nuevo.</translation>
     </message>
+    <message>
+        <source>The server keeps ending your session, so Brellow has stopped logging you in again. Please log in again.</source>
+        <extracomment>The server ended the session three times within ten minutes; Brellow no longer logs the agent in again by itself.</extracomment>
+        <translation>El servidor sigue cerrando su sesión, por lo que Brellow ha dejado de volver a iniciarla por usted. Inicie sesión de nuevo.</translation>
+    </message>
 </context>
 <context>
     <name>Brellow::Application</name>

@@ -65,6 +65,11 @@
         <source>Please log in again.</source>
         <translation>Veuillez vous reconnecter.</translation>
     </message>
+    <message>
+        <source>The server keeps ending your session, so Brellow has stopped logging you in again. Please log in again.</source>
+        <extracomment>The server ended the session three times within ten minutes; Brellow no longer logs the agent in again by itself.</extracomment>
+        <translation>Le serveur ne cesse de fermer votre session&#xa0;; Brellow a donc cessé de vous reconnecter. Veuillez vous reconnecter.</translation>
+    </message>
 </context>
 <context>
     <name>Brellow::Application</name>

@@ -65,6 +65,11 @@
         <source>Please log in again.</source>
         <translation>Faça login novamente.</translation>
     </message>
+    <message>
+        <source>The server keeps ending your session, so Brellow has stopped logging you in again. Please log in again.</source>
+        <extracomment>The server ended the session three times within ten minutes; Brellow no longer logs the agent in again by itself.</extracomment>
+        <translation>O servidor continua encerrando sua sessão, então o Brellow parou de fazer login novamente por você. Faça login novamente.</translation>
+    </message>
 </context>
 <context>
     <name>Brellow::Application</name>

@@ -1,10 +1,12 @@
 #include <net/sessionkeeper.h>
 #include <tests/net/peer.h>
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace Brellow;
 using NetTest::Peer;
@@ -19,17 +21,20 @@ private slots:
     void unansweredLoginIsRepeated_data();
     void unansweredLoginIsRepeated();
     void resumeLogsInWithTheSameCredentials();
+    void unaskedLogoutIsTheServersEnd();
     void resumeStops_data();
     void resumeStops();
-    void nothingToResume_data();
     void nothingToResume();
+    void confirmationAfterLogoutIsLoggedOut();
+    void exitWaitsBrieflyForAnswer_data();
+    void exitWaitsBrieflyForAnswer();
 
 private:
     static SessionKeeper::Timings fast()
     {
         SessionKeeper::Timings timings;
         timings.repeatMs = 150;
-        timings.repeats = 2;
+        timings.firstSpreadMs = 100;
         return timings;
     }
 };
@@ -79,7 +84,7 @@ void TestSessionKeeper::unansweredLoginIsRepeated_data()
                               << SessionKeeper::State::Holding;
     QTest::newRow("refused") << QByteArray(R"({"cmd":"login_ack"})")
                              << QStringList{"login", "test", "login", "test"}
-                             << SessionKeeper::State::Idle;
+                             << SessionKeeper::State::Left;
 }
 
 void TestSessionKeeper::unansweredLoginIsRepeated()
@@ -119,15 +124,16 @@ void TestSessionKeeper::resumeLogsInWithTheSameCredentials()
     SessionKeeper keeper(peer.receiver.get(), fast(), 1);
     holdSession(peer, keeper);
     QSignalSpy resumed(&keeper, &SessionKeeper::resumed);
+    QSignalSpy ended(&keeper, &SessionKeeper::ended);
 
     // The server restarted: our ping is answered by ending the session.
     peer.send(R"({"cmd":"shutdown_ack"})");
     QTRY_VERIFY(!peer.receiver->isLoggedIn());
     QCOMPARE(peer.receiver->lastSessionEnd(), Receiver::SessionEnd::ByServer);
-    QVERIFY(keeper.startResuming());
+    QCOMPARE(ended.size(), 1);
     QCOMPARE(keeper.state(), SessionKeeper::State::Resuming);
 
-    // The first attempt at once, without the old session.
+    // The first attempt soon, without the old session.
     const QJsonObject login = parse(peer.next());
     QCOMPARE(login.value("cmd").toString(), QStringLiteral("login"));
     QCOMPARE(login.value("username").toString(), QStringLiteral("anna"));
@@ -152,12 +158,30 @@ void TestSessionKeeper::resumeLogsInWithTheSameCredentials()
     for (const QByteArray &d : peer.drain(500))
         QVERIFY2(parse(d).value("cmd") != QLatin1String("login"), d.constData());
 
-    // Our own logout is no end by the server.
-    peer.receiver->logout();
-    QCOMPARE(parse(peer.next()).value("cmd").toString(), QStringLiteral("logout"));
-    peer.send(R"({"cmd":"shutdown_ack"})");
-    QTRY_VERIFY(!peer.receiver->isLoggedIn());
-    QCOMPARE(peer.receiver->lastSessionEnd(), Receiver::SessionEnd::Asked);
+    // The agent's own logout is no end by the server, and its answer ends nothing.
+    keeper.logOut();
+    const QJsonObject logout = parse(peer.next());
+    QCOMPARE(logout.value("cmd").toString(), QStringLiteral("logout"));
+    QCOMPARE(logout.value("session_id").toString(), QStringLiteral("s-2"));
+    QVERIFY(!peer.receiver->isLoggedIn());
+    peer.send(R"({"cmd":"logout_ack"})");
+    QTRY_COMPARE(peer.receiver->lastSessionEnd(), Receiver::SessionEnd::Unheld);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(keeper.state(), SessionKeeper::State::Left);
+}
+
+void TestSessionKeeper::unaskedLogoutIsTheServersEnd()
+{
+    Peer peer;
+    SessionKeeper keeper(peer.receiver.get(), fast(), 2);
+    holdSession(peer, keeper);
+    QSignalSpy ended(&keeper, &SessionKeeper::ended);
+    // A supervisor's logout, say: nothing of ours asked for it.
+    peer.send(R"({"cmd":"logout_ack"})");
+    QTRY_COMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().first().value<SessionKeeper::End>(), SessionKeeper::End::ByServer);
+    QCOMPARE(peer.receiver->lastSessionEnd(), Receiver::SessionEnd::ByServer);
+    QCOMPARE(keeper.state(), SessionKeeper::State::Resuming);
 }
 
 void TestSessionKeeper::resumeStops_data()
@@ -166,9 +190,10 @@ void TestSessionKeeper::resumeStops_data()
     QTest::addColumn<qint64>("limitMs");
     QTest::addColumn<SessionKeeper::Stop>("why");
     QTest::newRow("refused") << "refuse" << qint64(60000) << SessionKeeper::Stop::Refused;
-    // A server that answers tests but never logins does not want them.
+    // A server that answers tests but no logins yet is slow, not refusing: the
+    // attempts go on until the limit.
     QTest::newRow("logins ignored")
-        << "ignore logins" << qint64(60000) << SessionKeeper::Stop::Refused;
+        << "ignore logins" << qint64(3000) << SessionKeeper::Stop::Expired;
     QTest::newRow("limit") << "silent" << qint64(500) << SessionKeeper::Stop::Expired;
 }
 
@@ -183,9 +208,9 @@ void TestSessionKeeper::resumeStops()
     holdSession(peer, keeper);
     QSignalSpy stopped(&keeper, &SessionKeeper::resumeStopped);
     QSignalSpy attempts(&keeper, &SessionKeeper::resumeAttempt);
+    QSignalSpy failed(&keeper, &SessionKeeper::resumeAttemptFailed);
     peer.send(R"({"cmd":"shutdown_ack"})");
-    QTRY_VERIFY(!peer.receiver->isLoggedIn());
-    QVERIFY(keeper.startResuming());
+    QTRY_COMPARE(keeper.state(), SessionKeeper::State::Resuming);
 
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
@@ -201,39 +226,90 @@ void TestSessionKeeper::resumeStops()
         15000);
     QCOMPARE(stopped.size(), 1);
     QCOMPARE(stopped.first().first().value<SessionKeeper::Stop>(), why);
-    QCOMPARE(keeper.state(), SessionKeeper::State::Idle);
+    QCOMPARE(keeper.state(), SessionKeeper::State::Left);
     QCOMPARE(keeper.username(), QString());
+    if (server == QLatin1String("ignore logins")) {
+        // More than the two heard attempts that once counted as a refusal.
+        QVERIFY2(failed.size() >= 2, qPrintable(QString::number(failed.size())));
+        for (const QList<QVariant> &f : std::as_const(failed))
+            QVERIFY(f.at(1).toBool()); // the server answers
+    }
     // Nothing more goes out once it has stopped.
     const int made = attempts.size();
     QVERIFY(made >= 1);
     for (const QByteArray &d : peer.drain(2500))
         QVERIFY2(parse(d).value("cmd") != QLatin1String("login"), d.constData());
     QCOMPARE(attempts.size(), made);
-    QVERIFY(!keeper.startResuming());
-}
-
-void TestSessionKeeper::nothingToResume_data()
-{
-    QTest::addColumn<bool>("held");
-    QTest::addColumn<qint64>("limitMs");
-    QTest::newRow("no credentials") << false << qint64(60000);
-    QTest::newRow("resuming off") << true << qint64(0);
 }
 
 void TestSessionKeeper::nothingToResume()
 {
-    QFETCH(bool, held);
-    QFETCH(qint64, limitMs);
     Peer peer;
     SessionKeeper keeper(peer.receiver.get(), fast(), 3);
-    keeper.setResumeLimitMs(limitMs);
-    if (held)
-        holdSession(peer, keeper);
-    else
-        peer.handshake();
-    QVERIFY(!keeper.startResuming());
-    QVERIFY(keeper.state() != SessionKeeper::State::Resuming);
+    keeper.setResumeLimitMs(0);
+    holdSession(peer, keeper);
+    QSignalSpy stopped(&keeper, &SessionKeeper::resumeStopped);
+    peer.send(R"({"cmd":"shutdown_ack"})");
+    QTRY_COMPARE(stopped.size(), 1);
+    QCOMPARE(stopped.first().first().value<SessionKeeper::Stop>(), SessionKeeper::Stop::Off);
+    QCOMPARE(keeper.state(), SessionKeeper::State::Left);
     QVERIFY(peer.drain(300).isEmpty());
+}
+
+void TestSessionKeeper::confirmationAfterLogoutIsLoggedOut()
+{
+    Peer peer;
+    SessionKeeper keeper(peer.receiver.get(), fast(), 4);
+    holdSession(peer, keeper);
+    keeper.logOut();
+    QCOMPARE(parse(peer.next()).value("cmd").toString(), QStringLiteral("logout"));
+    QSignalSpy stray(&keeper, &SessionKeeper::strayLoggedOut);
+    // A late or doubled confirmation of the session the agent left.
+    peer.send(R"({"cmd":"login_ack","session_id":"s-9"})");
+    const QJsonObject logout = parse(peer.next());
+    QCOMPARE(logout.value("cmd").toString(), QStringLiteral("logout"));
+    QCOMPARE(logout.value("session_id").toString(), QStringLiteral("s-9"));
+    QCOMPARE(stray.size(), 1);
+    QVERIFY(!peer.receiver->isLoggedIn());
+    QCOMPARE(keeper.state(), SessionKeeper::State::Left);
+}
+
+void TestSessionKeeper::exitWaitsBrieflyForAnswer_data()
+{
+    QTest::addColumn<int>("answerAfterMs"); // -1: never
+    QTest::newRow("answered") << 100;
+    QTest::newRow("silent") << -1;
+}
+
+void TestSessionKeeper::exitWaitsBrieflyForAnswer()
+{
+    QFETCH(int, answerAfterMs);
+    Peer peer;
+    SessionKeeper keeper(peer.receiver.get(), fast(), 5);
+    keeper.logIn(QStringLiteral("anna"), QStringLiteral("secret"));
+    QCOMPARE(parse(peer.next()).value("cmd").toString(), QStringLiteral("login"));
+    peer.drain(20);
+    if (answerAfterMs >= 0) {
+        QTimer::singleShot(answerAfterMs,
+                           [&peer] { peer.send(R"({"cmd":"login_ack","session_id":"s-5"})"); });
+    }
+    QSignalSpy over(&keeper, &SessionKeeper::exitWaitOver);
+    QElapsedTimer waited;
+    waited.start();
+    keeper.finish(400);
+    QCOMPARE(over.size(), 1);
+    QCOMPARE(over.first().first().toBool(), answerAfterMs >= 0);
+    QCOMPARE(keeper.state(), SessionKeeper::State::Exited);
+    if (answerAfterMs >= 0) {
+        // The session the answer brought is not left to the server.
+        const QList<QByteArray> sent = peer.drain(200);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(parse(sent.first()).value("cmd").toString(), QStringLiteral("logout"));
+        QCOMPARE(parse(sent.first()).value("session_id").toString(), QStringLiteral("s-5"));
+    } else {
+        QVERIFY(waited.elapsed() >= 400);
+        QVERIFY(peer.drain(300).isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSessionKeeper)

@@ -1,6 +1,8 @@
 #include <tests/support/dtlsterminator.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -17,6 +19,28 @@ quint16 freeUdpPort()
 {
     QUdpSocket probe;
     return probe.bind(QHostAddress::LocalHost, 0) ? probe.localPort() : 0;
+}
+
+// Whether any process of the group still runs (zombies aside): a forked child that
+// still holds its association would swallow datagrams meant to find the port closed.
+bool groupRuns(pid_t group)
+{
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid pgrp ...": the command may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(2).toLongLong() == group && fields.at(0) != "Z")
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -88,6 +112,9 @@ void DtlsTerminator::kill()
     if (group > 0)
         ::kill(-pid_t(group), SIGKILL);
     m_process.waitForFinished(5000);
+    const QDeadlineTimer deadline(5000);
+    while (group > 0 && groupRuns(pid_t(group)) && !deadline.hasExpired())
+        QThread::msleep(10);
 }
 
 } // namespace TestSupport

@@ -22,7 +22,8 @@ public:
     // key) and forwards to 127.0.0.1:backendPort; true once it listens. Without a
     // bundle it forwards plain UDP the same way: the hop's own cost, without DTLS.
     bool start(const QString &bundle, quint16 backendPort, quint16 port = 0);
-    // Kills the terminator and every child it forked, as a crash or a reboot would.
+    // Kills the terminator and every child it forked, as a crash or a reboot would,
+    // and returns once none of them runs.
     void kill();
     bool isRunning() const;
 

@@ -39,6 +39,7 @@ protected:
     }
 
 private:
+    int m_sessions = 0;
     static constexpr int PingMs = 300;
     static constexpr int FeedbackMs = 600;
 
@@ -70,7 +71,9 @@ void TestConnection::logIn()
     UiTest::setValue(*window, "#password", "secret");
     UiTest::click(*window, "login");
     QTRY_COMPARE(window->loginState(), MainWindow::LoginState::LoggingIn);
-    server->send(QByteArray(R"({"cmd":"login_ack","session_id":"s-1"})"));
+    // Each login a session of its own, as a server gives it.
+    server->send(
+        QStringLiteral(R"({"cmd":"login_ack","session_id":"s-%1"})").arg(++m_sessions).toUtf8());
     QTRY_COMPARE(window->loginState(), MainWindow::LoginState::LoggedIn);
     server->send(QByteArray(
         R"({"cmd":"update_stat","data":{"user_surveys":12,"average_score":0.5,"team_position":3,"team_surveys":140}})"));
@@ -87,7 +90,7 @@ bool TestConnection::nextIsPing()
     while (message.value("cmd").toString() == QLatin1String("test"))
         message = server->next(5000);
     return message.value("cmd").toString() == QLatin1String("ping") &&
-           message.value("session_id").toString() == QLatin1String("s-1");
+           message.value("session_id").toString() == QStringLiteral("s-%1").arg(m_sessions);
 }
 
 void TestConnection::loseConnection()

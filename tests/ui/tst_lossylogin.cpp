@@ -65,12 +65,12 @@ void TestLossyLogin::loginsOverABadLine_data()
     QTest::addColumn<double>("reorder");
     QTest::addColumn<int>("atLeast"); // logins of 20 that must get in
 
-    // With the login said up to five times in its 5 s, it fails only when every
-    // round trip is lost: at 30 % each way about one in thirty. Without the
-    // repeats, one in two.
+    // With the login said up to three times in its 5 s, it fails only when every
+    // round trip is lost: at 30 % each way about one in eight (17 of 20 get in on
+    // average). Without the repeats, one in two.
     QTest::newRow("no loss") << 0.0 << 0 << 0.0 << 0.0 << 20;
     QTest::newRow("10 % loss") << 0.1 << 0 << 0.0 << 0.0 << 18;
-    QTest::newRow("30 % loss") << 0.3 << 0 << 0.0 << 0.0 << 14;
+    QTest::newRow("30 % loss") << 0.3 << 0 << 0.0 << 0.0 << 12;
     QTest::newRow("10 % loss, late, doubled, out of order") << 0.1 << 150 << 0.2 << 0.2 << 18;
 }
 

@@ -525,6 +525,13 @@ void TestPageTexts::screenReaderTexts_data()
         << "de" << AgentNotice(Kind::SessionEnded) << 0 << QString()
         << "The server ended your session. Please log in again."
         << "Der Server hat Ihre Sitzung beendet. Bitte melden Sie sich erneut an.";
+    QTest::newRow("fr, session ended again and again: resuming stopped")
+        << "fr" << AgentNotice(Kind::SessionEndedRepeatedly) << 0 << QString()
+        << "The server ended your session. The server keeps ending your session, so Brellow "
+           "has stopped logging you in again. Please log in again."
+        << QStringLiteral("Le serveur a fermé votre session. Le serveur ne cesse de fermer "
+                          "votre session\u00a0; Brellow a donc cessé de vous reconnecter. "
+                          "Veuillez vous reconnecter.");
     QTest::newRow("pl, connection lost")
         << "pl" << AgentNotice(Kind::ConnectionLost) << 0 << QString()
         << "Connection to the server lost. Your figures are greyed until the server answers again."

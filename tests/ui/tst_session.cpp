@@ -40,7 +40,7 @@ private slots:
     void silentServerIsNotBlamedOnPassword();
     void refusalShowsAtOnce();
     void pageAnswersWhileBoxIsOpen();
-    void timeoutWhileSessionHeldShowsNoBox();
+    void timeoutAfterLogoutShowsItsBox();
     void loggedOutWhileLoggingIn();
     void logoutClick();
     void loggedOutWhileLoggedOutTouchesNothing();
@@ -417,8 +417,9 @@ void TestSession::silentServerIsNotBlamedOnPassword()
             logins << sent;
     }
     checkCritical(seen, ServerSilent);
-    // The first and its repeats, all the same datagram.
-    QCOMPARE(logins.size(), 5);
+    // The first and its two repeats, all the same datagram: no more, so that a server
+    // which opens a session for each login is not left with many.
+    QCOMPARE(logins.size(), 3);
     for (const QJsonObject &login : std::as_const(logins))
         QCOMPARE(login, logins.first());
     QCOMPARE(w.loginState(), MainWindow::LoginState::LoggedOut);
@@ -511,24 +512,24 @@ void TestSession::pageAnswersWhileBoxIsOpen()
     box->done(0);
 }
 
-void TestSession::timeoutWhileSessionHeldShowsNoBox()
+void TestSession::timeoutAfterLogoutShowsItsBox()
 {
     MainWindow &w = *window;
     logInByClick();
-    // Logged out on the page, but the server has not acknowledged yet: the
-    // Receiver still holds the session when the next attempt times out.
+    // Logged out on the page: the session is gone at once, whatever becomes of
+    // the logout's answer, and the next login is on its own.
     clickLogin();
     QCOMPARE(sentCommands(), QStringList{"logout"});
+    QVERIFY(!Application::instance()->receiver()->isLoggedIn());
     typeCredentials("bob", "pw");
     clickLogin();
     QTRY_COMPARE(w.loginState(), MainWindow::LoginState::LoggingIn);
     server->drain(100);
-    QVERIFY(Application::instance()->receiver()->isLoggedIn());
 
     UiTest::BoxWatch boxes;
     w.loginTimer()->stop();
-    w.onLoginTimeout(); // a box would be open by the time this returns
-    QCOMPARE(boxes.texts(), QStringList());
+    w.onLoginTimeout();
+    QTRY_COMPARE(boxes.texts(), QStringList{QString::fromLatin1(ServerSilent)});
     QCOMPARE(w.loginState(), MainWindow::LoginState::LoggedOut);
     QCOMPARE(UiTest::text(w, "#login_button"), QStringLiteral("Login"));
     // Nothing came back: the name stays for the next try.

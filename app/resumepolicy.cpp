@@ -1,8 +1,15 @@
 #include <app/resumepolicy.h>
 
+#include <app/settingstable.h>
+
 #include <cmath>
 
 namespace Brellow {
+
+QString ResumePolicy::defaultText()
+{
+    return SettingsTable::entry(Setting::Resume).defaultText;
+}
 
 ResumePolicy ResumePolicy::fromSite(const SiteSettings &site)
 {
@@ -14,6 +21,8 @@ ResumePolicy ResumePolicy::fromText(const QString &text, const QString &source)
     ResumePolicy policy;
     policy.m_text = text.trimmed();
     policy.m_source = source;
+    // The default holds where the key is absent or unusable.
+    policy.m_limitMs = qint64(std::llround(defaultText().toDouble() * 60000));
     if (policy.m_text.isEmpty())
         return policy;
     bool ok = false;
@@ -35,7 +44,7 @@ QString ResumePolicy::description() const
         return QStringLiteral("resume: %1 is not a number of minutes from 0 to 10080; "
                               "the default of %2 min holds")
             .arg(key)
-            .arg(DefaultMinutes);
+            .arg(defaultText());
     const QString origin = m_text.isEmpty() ? QStringLiteral("the default") : key;
     if (m_limitMs == 0)
         return QStringLiteral("resume: off (%1)").arg(origin);

@@ -12,20 +12,20 @@ namespace Brellow {
 class ResumePolicy
 {
 public:
-    static constexpr double DefaultMinutes = 60;
-
     // From the site's "resume" key.
     static ResumePolicy fromSite(const SiteSettings &site);
-    // From a key's text; an empty text gives the default.
+    // From a key's text; an empty text gives the settings table's default.
     static ResumePolicy fromText(const QString &text, const QString &source);
 
     qint64 limitMs() const { return m_limitMs; }
+    // The settings table's default, in minutes as a site file writes them.
+    static QString defaultText();
     bool isValid() const { return m_valid; }
     // One line for the log: the limit and where it came from.
     QString description() const;
 
 private:
-    qint64 m_limitMs = qint64(DefaultMinutes * 60000);
+    qint64 m_limitMs = 0;
     bool m_valid = true;
     QString m_text;
     QString m_source;

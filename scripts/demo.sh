@@ -13,7 +13,7 @@ scripts/build.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: running the demo under Xvfb."
     exec scripts/with-xvfb.sh \
-        build/tools/brellow-demo-drive build/app/brellow build/sim/brellow-sim "$PWD/demo-shots"
+        build/tools/brellow-demo-drive build/program/brellow build/sim/brellow-sim "$PWD/demo-shots"
 fi
 
 build/sim/brellow-sim --first-call 4000 > build/brellow-sim.log 2>&1 &
@@ -27,4 +27,4 @@ if ! kill -0 $sim 2>/dev/null; then
 fi
 echo "Practice server running (log: build/brellow-sim.log)."
 echo "Log in with user name: demo, password: demo. Quit from the tray icon's menu (Exit)."
-build/app/brellow "$@"
+build/program/brellow "$@"

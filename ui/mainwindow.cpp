@@ -2,15 +2,14 @@
 
 #include <app/application.h>
 #include <app/dtlspolicy.h>
+#include <app/resumepolicy.h>
 #include <app/settingstable.h>
 #include <app/translations.h>
-#include <net/messages.h>
 #include <net/receiver.h>
 #include <net/sessionkeeper.h>
 #include <ui/activewindowwatch.h>
 #include <ui/brellowpage.h>
 #include <ui/keyboardlosswatch.h>
-#include <ui/pageaccessibility.h>
 #include <ui/pagebridge.h>
 #include <ui/pagekeys.h>
 #include <ui/pagetexts.h>
@@ -18,6 +17,7 @@
 #include <ui/savedgeometry.h>
 #include <ui/screenlayout.h>
 #include <ui/screenwatcher.h>
+#include <ui/statuspage.h>
 #include <ui/uwebview.h>
 #include <ui/windowshape.h>
 #include <ui/x11desktop.h>
@@ -33,42 +33,16 @@
 #include <QShowEvent>
 #include <QTimer>
 
-#include <cmath>
 #include <limits>
 
 namespace Brellow {
 
 namespace {
 
-constexpr int BarCount = 5;
 const char *const LoginFailedText = QT_TRANSLATE_NOOP(
     "Brellow::MainWindow", "Please check your username and password and try again.");
 const char *const ServerSilentText = QT_TRANSLATE_NOOP(
     "Brellow::MainWindow", "The server does not answer. Please try again in a moment.");
-// A figure's cell when it holds no figure: the page's own empty value.
-const QString EmptyFigure = QStringLiteral("\u00a0");
-constexpr const char *FigureIds[] = {"#user_surveys", "#average_score", "#team_position",
-                                     "#team_surveys"};
-constexpr const char *FormIds[] = {"#cli", "#email", "#title", "#fname", "#sname", "#reason"};
-
-// The score as a whole percentage: narrowed to single precision first, then
-// scaled and rounded half up, so 0.755 shows 75 and 0.745 shows 75. A value too
-// large to show (infinity from a huge number) counts as unconvertible: 0.
-qint64 percent(const QVariant &score)
-{
-    const float fraction = score.toFloat();
-    const double x = static_cast<double>(fraction) * 100.0;
-    const double rounded = std::floor(x + 0.5);
-    if (!std::isfinite(rounded) || std::fabs(rounded) >= 9.0e18)
-        return 0;
-    return static_cast<qint64>(rounded);
-}
-
-QString number(const QVariant &value)
-{
-    return QStringLiteral("%1").arg(qint64(value.toInt()));
-}
-
 QTimer *makeTimer(QObject *parent, const char *name, int intervalMs, bool singleShot)
 {
     auto *timer = new QTimer(parent);
@@ -80,8 +54,8 @@ QTimer *makeTimer(QObject *parent, const char *name, int intervalMs, bool single
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent, const WindowTimings &timings)
-    : QMainWindow(parent), m_timings(timings)
+MainWindow::MainWindow(QWidget *parent, const WindowTimings &timings, SessionKeeper *keeper)
+    : QMainWindow(parent), m_timings(timings), m_keeper(keeper)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                    Qt::CustomizeWindowHint);
@@ -106,6 +80,7 @@ MainWindow::MainWindow(QWidget *parent, const WindowTimings &timings)
     // With the page's transparent body only its rounded boxes are painted.
     m_webView->page()->setBackgroundColor(Qt::transparent);
     m_bridge = new PageBridge(m_webView->page(), this);
+    m_page = std::make_unique<StatusPage>(m_bridge);
     m_keys = new PageKeys(m_webView, m_bridge);
     connect(m_keys, &PageKeys::escapePressed, this, &MainWindow::handBackFocus);
     // However the agent comes back (a click on the strip, on the page, the tray, a
@@ -144,7 +119,10 @@ MainWindow::MainWindow(QWidget *parent, const WindowTimings &timings)
 
     Receiver *receiver = Application::instance()->receiver();
     // Before the window's own connections: it sees the session's state first.
-    m_keeper = new SessionKeeper(receiver, this);
+    if (!m_keeper) {
+        m_keeper = new SessionKeeper(receiver, this);
+        m_keeper->setResumeLimitMs(ResumePolicy::fromText(QString(), QString()).limitMs());
+    }
     connect(m_keeper, &SessionKeeper::loginSent, this, [this](const QString &user, int repeat) {
         note(repeat == 0
                  ? QStringLiteral("login sent for user %1").arg(user)
@@ -356,43 +334,33 @@ void MainWindow::loginCommand()
         return;
     }
 
-    const QStringList fields = {QStringLiteral("#username"), QStringLiteral("#password")};
-    m_bridge->elementValues(fields, [this](const QStringList &values) {
+    m_page->readLogin([this](const QString &username, const QString &password) {
         // Decided when the page answers: a second click read meanwhile finds the
         // first one's login under way and is ignored.
         if (m_loginState != LoginState::LoggedOut)
             return;
-        const QString &username = values.at(0);
-        const QString &password = values.at(1);
         if (username.isEmpty() || password.isEmpty()) {
             showCritical(tr("Please enter your username and password and try again."));
             return;
         }
         Application::instance()->settings()->setValue(SettingsTable::key(Setting::LoginUsername),
                                                       username);
-        m_bridge->setElementText(QStringLiteral("#login_button"),
-                                 PageTexts::text(PageTexts::Text::LoggingIn));
-        m_bridge->setElementAttribute(QStringLiteral("#username"), QStringLiteral("disabled"),
-                                      QStringLiteral("true"));
-        m_bridge->setElementAttribute(QStringLiteral("#password"), QStringLiteral("disabled"),
-                                      QStringLiteral("true"));
+        m_page->showLoggingIn();
         m_keeper->logIn(username, password);
     });
 }
 
 void MainWindow::addCommand()
 {
-    m_bridge->elementValues({QStringLiteral("#no_transfer")}, [](const QStringList &values) {
-        if (!values.at(0).isEmpty())
-            Application::instance()->receiver()->noTransfer(values.at(0));
+    m_page->readReason([](const QString &reason) {
+        if (!reason.isEmpty())
+            Application::instance()->receiver()->noTransfer(reason);
     });
 }
 
 void MainWindow::surveyCommand()
 {
-    m_bridge->setElementText(QStringLiteral("#error_text"),
-                             PageTexts::text(PageTexts::Text::SurveySent));
-    m_bridge->showElement(QStringLiteral("#error_panel"));
+    m_page->showPanel(PageTexts::text(PageTexts::Text::SurveySent));
     m_panelShowsStatus = false;
     QTimer::singleShot(m_timings.feedbackMs, this,
                        [this, calls = m_callsStarted] { onSurveySentTimerFire(calls); });
@@ -431,23 +399,10 @@ void MainWindow::setViewMode(ViewMode mode, bool placeFromSettings)
         if (m_viewMode == mode)
             return;
         if (m_bridge->isReady()) {
-            if (loggedIn) {
-                m_bridge->showElement(QStringLiteral("#button_collapse"));
-                m_bridge->hideElement(QStringLiteral("#button_expand"));
-            }
-            m_bridge->removeElementClass(QStringLiteral("#container"),
-                                         QStringLiteral("container-collapsed"));
-            if (mode == ViewMode::Expanded) {
-                m_bridge->hideElement(QStringLiteral("#media_box"));
-                m_bridge->showElement(QStringLiteral("#main_box"));
-                m_bridge->setElementText(QStringLiteral("#media_button"),
-                                         PageTexts::text(PageTexts::Text::Email));
-            } else {
-                m_bridge->hideElement(QStringLiteral("#main_box"));
-                m_bridge->showElement(QStringLiteral("#media_box"));
-                m_bridge->setElementText(QStringLiteral("#media_button"),
-                                         PageTexts::text(PageTexts::Text::Main));
-            }
+            if (mode == ViewMode::Expanded)
+                m_page->showExpanded(loggedIn);
+            else
+                m_page->showMedia(loggedIn);
             m_viewMode = mode;
         }
         break;
@@ -455,16 +410,7 @@ void MainWindow::setViewMode(ViewMode mode, bool placeFromSettings)
         if (m_viewMode == ViewMode::Compact && !placeFromSettings)
             return;
         if (m_bridge->isReady()) {
-            if (loggedIn) {
-                m_bridge->showElement(QStringLiteral("#button_expand"));
-                m_bridge->hideElement(QStringLiteral("#button_collapse"));
-            }
-            m_bridge->addElementClass(QStringLiteral("#container"),
-                                      QStringLiteral("container-collapsed"));
-            m_bridge->hideElement(QStringLiteral("#media_box"));
-            m_bridge->showElement(QStringLiteral("#main_box"));
-            m_bridge->setElementText(QStringLiteral("#media_button"),
-                                     PageTexts::text(PageTexts::Text::Email));
+            m_page->showCompact(loggedIn);
             m_viewMode = ViewMode::Compact;
         }
         newHeight = CompactHeight;
@@ -492,7 +438,7 @@ void MainWindow::frameLoaded()
                              ->settings()
                              ->value(SettingsTable::key(Setting::LoginUsername))
                              .toString();
-    m_bridge->setElementValue(QStringLiteral("#username"), name);
+    m_page->setUsername(name);
 }
 
 void MainWindow::note(const QString &text) const
@@ -541,28 +487,8 @@ void MainWindow::showLoggedIn(bool resumed)
     if (!resumed)
         note(QStringLiteral("login accepted for user %1").arg(m_keeper->username()));
 
-    m_bridge->hideElement(QStringLiteral("#login_panel"));
-    m_bridge->showElement(QStringLiteral("#top_panel1"));
-    m_bridge->showElement(QStringLiteral("#top_panel2"));
-    m_bridge->setElementText(QStringLiteral("#login_button"),
-                             PageTexts::text(PageTexts::Text::Logout));
-    m_bridge->removeElementAttribute(QStringLiteral("#username"), QStringLiteral("disabled"));
-    m_bridge->removeElementAttribute(QStringLiteral("#password"), QStringLiteral("disabled"));
-    if (!resumed || m_viewMode == ViewMode::Compact)
-        m_bridge->showElement(QStringLiteral("#button_expand"));
-
-    const QString reason = QStringLiteral("#reason");
-    m_bridge->clearOptions(reason);
-    m_bridge->addOption(reason, PageTexts::text(PageTexts::Text::CallReason), QString());
-    // An entry needs a value and a text; anything shorter is skipped, since an
-    // option with an empty value could not be told from "Call Reason...".
-    const QVariantList links = Application::instance()->receiver()->mediaLinks();
-    for (const QVariant &link : links) {
-        const QVariantList entry = Messages::toList(link);
-        if (entry.size() < 2)
-            continue;
-        m_bridge->addOption(reason, entry.at(1).toString(), entry.at(0).toString());
-    }
+    m_page->showLoggedIn(Application::instance()->receiver()->mediaLinks(),
+                         !resumed || m_viewMode == ViewMode::Compact);
 
     // The box of an attempt that timed out would now contradict the window.
     if (m_loginFailedBox)
@@ -586,17 +512,8 @@ void MainWindow::endSession()
 {
     m_loginState = LoginState::LoggedOut;
 
-    m_bridge->showElement(QStringLiteral("#login_panel"));
-    m_bridge->hideElement(QStringLiteral("#top_panel1"));
-    m_bridge->hideElement(QStringLiteral("#top_panel2"));
-    m_bridge->addElementClass(QStringLiteral("#container"), QStringLiteral("container-collapsed"));
-    m_bridge->setElementText(QStringLiteral("#login_button"),
-                             PageTexts::text(PageTexts::Text::Login));
+    m_page->showLoggedOut();
     setViewMode(ViewMode::Compact, false);
-    m_bridge->hideElement(QStringLiteral("#button_expand"));
-    m_bridge->hideElement(QStringLiteral("#button_collapse"));
-    m_bridge->setElementValue(QStringLiteral("#password"), QString());
-    m_bridge->hideElement(QStringLiteral("#media_button"));
     clearAgentData();
 
     m_figuresStale = false;
@@ -611,20 +528,7 @@ void MainWindow::clearAgentData()
 {
     // Workstations are shared: the next agent must not see this one's figures,
     // call or customer.
-    for (const char *figure : FigureIds)
-        m_bridge->setElementText(QLatin1String(figure), EmptyFigure);
-    for (int i = 1; i <= BarCount; ++i) {
-        const QString bar = QStringLiteral("#call_bar_%1").arg(i);
-        m_bridge->setElementText(bar, QString());
-        PageAccessibility::describeBar(*m_bridge, i, QString());
-        m_bridge->hideElement(bar);
-    }
-    m_bridge->hideElement(QStringLiteral("#call_check"));
-    m_bridge->hideElement(QStringLiteral("#call_cross"));
-    m_bridge->setElementText(QStringLiteral("#call_score"), QString());
-    for (const char *field : FormIds)
-        m_bridge->setElementValue(QLatin1String(field), QString());
-    m_bridge->setElementValue(QStringLiteral("#no_transfer"), QString());
+    m_page->clearAgentData();
 }
 
 void MainWindow::enterResuming()
@@ -682,13 +586,7 @@ void MainWindow::onLoginRefused()
 void MainWindow::showLoginFormAgain(bool keepUsername)
 {
     m_loginState = LoginState::LoggedOut;
-    m_bridge->setElementText(QStringLiteral("#login_button"),
-                             PageTexts::text(PageTexts::Text::Login));
-    m_bridge->removeElementAttribute(QStringLiteral("#username"), QStringLiteral("disabled"));
-    m_bridge->removeElementAttribute(QStringLiteral("#password"), QStringLiteral("disabled"));
-    if (!keepUsername)
-        m_bridge->setElementValue(QStringLiteral("#username"), QString());
-    m_bridge->setElementValue(QStringLiteral("#password"), QString());
+    m_page->showLoginAgain(!keepUsername);
 }
 
 void MainWindow::onLinkFailed(const LinkFailure &failure)
@@ -773,12 +671,7 @@ void MainWindow::updateStaleMarks()
 {
     const bool stale = m_loginState != LoginState::LoggedOut &&
                        (m_connectionLost || m_figuresStale || m_loginState == LoginState::Resuming);
-    for (const char *panel : {"#top_panel1", "#top_panel2"}) {
-        if (stale)
-            m_bridge->addElementClass(QLatin1String(panel), QStringLiteral("stale"));
-        else
-            m_bridge->removeElementClass(QLatin1String(panel), QStringLiteral("stale"));
-    }
+    m_page->setStale(stale);
 }
 
 QString MainWindow::statusText() const
@@ -794,12 +687,11 @@ void MainWindow::showStatus()
 {
     const QString text = statusText();
     if (!text.isEmpty()) {
-        m_bridge->setElementText(QStringLiteral("#error_text"), text);
-        m_bridge->showElement(QStringLiteral("#error_panel"));
+        m_page->showPanel(text);
         m_panelShowsStatus = true;
     } else if (m_panelShowsStatus) {
         // A transient message on show instead keeps its own time.
-        m_bridge->hideElement(QStringLiteral("#error_panel"));
+        m_page->hidePanel();
         m_panelShowsStatus = false;
     }
 }
@@ -809,17 +701,14 @@ void MainWindow::showStatus()
 
 void MainWindow::onAckNoTransfer()
 {
-    m_bridge->setElementValue(QStringLiteral("#no_transfer"), QString());
-    m_bridge->setElementAttribute(QStringLiteral("#no_transfer"), QStringLiteral("placeholder"),
-                                  PageTexts::text(PageTexts::Text::MessageSent));
+    m_page->showReasonSent();
     QTimer::singleShot(m_timings.feedbackMs, this, &MainWindow::onAckNoTransferTimerFire);
     m_callEndTimer->start();
 }
 
 void MainWindow::onAckNoTransferTimerFire()
 {
-    m_bridge->setElementAttribute(QStringLiteral("#no_transfer"), QStringLiteral("placeholder"),
-                                  PageTexts::text(PageTexts::Text::NoTransferReason));
+    m_page->showReasonPrompt();
 }
 
 void MainWindow::onSurveySentTimerFire(quint64 callsAtClick)
@@ -827,10 +716,8 @@ void MainWindow::onSurveySentTimerFire(quint64 callsAtClick)
     // A call that started since the click has filled the form and expanded the
     // window for itself: only the feedback goes.
     const bool sameCall = callsAtClick == m_callsStarted;
-    if (sameCall) {
-        for (const char *field : FormIds)
-            m_bridge->setElementValue(QLatin1String(field), QString());
-    }
+    if (sameCall)
+        m_page->clearSurveyForm();
     endPanelFeedback();
     if (sameCall)
         setViewMode(ViewMode::Compact, false);
@@ -845,8 +732,7 @@ void MainWindow::endPanelFeedback()
 
 void MainWindow::showMediaError(const QString &text)
 {
-    m_bridge->setElementText(QStringLiteral("#error_text"), text);
-    m_bridge->showElement(QStringLiteral("#error_panel"));
+    m_page->showPanel(text);
     m_panelShowsStatus = false;
     QTimer::singleShot(m_timings.feedbackMs, this, &MainWindow::onMediaErrorTimerFire);
 }
@@ -867,15 +753,7 @@ void MainWindow::onUpdateStat(QVariantMap data)
         m_figuresStale = false;
         updateStaleMarks();
     }
-    m_bridge->setElementText(QStringLiteral("#user_surveys"),
-                             number(data.value(QStringLiteral("user_surveys"))));
-    m_bridge->setElementText(
-        QStringLiteral("#average_score"),
-        QStringLiteral("%1%").arg(percent(data.value(QStringLiteral("average_score")))));
-    m_bridge->setElementText(QStringLiteral("#team_position"),
-                             number(data.value(QStringLiteral("team_position"))));
-    m_bridge->setElementText(QStringLiteral("#team_surveys"),
-                             number(data.value(QStringLiteral("team_surveys"))));
+    m_page->showFigures(data);
 }
 
 // Live call panel.
@@ -887,56 +765,18 @@ void MainWindow::onUpdateLive(QVariantMap data)
     if (m_viewMode != ViewMode::Media)
         setViewMode(ViewMode::Expanded, false);
 
-    // Bars 1..q show the first q answers, the rest are hidden. The page has five
-    // bars, so counting past five would change nothing: stop there. A bar whose
-    // answer has not arrived yet shows empty.
-    const QVariantList answers = Messages::toList(data.value(QStringLiteral("call_answers")));
-    const int question = data.value(QStringLiteral("call_question")).toInt();
-    for (int i = 1; i <= BarCount; ++i) {
-        const QString bar = QStringLiteral("#call_bar_%1").arg(i);
-        if (i <= question) {
-            const QString answer =
-                i - 1 < answers.size() ? answers.at(i - 1).toString() : QString();
-            m_bridge->showElement(bar);
-            m_bridge->setElementText(bar, answer);
-            PageAccessibility::describeBar(*m_bridge, i, answer);
-        } else {
-            m_bridge->hideElement(bar);
-        }
-    }
-
-    // Absent and null both mean the outcome is still open; anything else, a
-    // numeric 0 included, is an outcome.
-    const QVariant completed = data.value(QStringLiteral("call_completed"));
-    const bool known = !completed.isNull();
-    if (known && completed.toBool())
-        m_bridge->showElement(QStringLiteral("#call_check"));
-    else
-        m_bridge->hideElement(QStringLiteral("#call_check"));
-    if (known && !completed.toBool())
-        m_bridge->showElement(QStringLiteral("#call_cross"));
-    else
-        m_bridge->hideElement(QStringLiteral("#call_cross"));
-
-    if (known) {
-        const QString score = data.value(QStringLiteral("call_score")).toString();
-        m_bridge->setElementText(QStringLiteral("#call_score"), score);
+    const StatusPage::CallUpdate call = m_page->showCall(data);
+    if (call.outcomeKnown) {
         m_callEndTimer->start();
-        emit agentNotice(AgentNotice(completed.toBool() ? AgentNotice::Kind::CallCompleted
-                                                        : AgentNotice::Kind::CallNotCompleted,
-                                     score));
+        emit agentNotice(AgentNotice(call.completed ? AgentNotice::Kind::CallCompleted
+                                                    : AgentNotice::Kind::CallNotCompleted,
+                                     call.score));
     } else {
-        m_bridge->setElementText(QStringLiteral("#call_score"), QString());
         m_callEndTimer->stop();
     }
-
-    if (data.value(QStringLiteral("call_started")).toBool()) {
+    if (call.started) {
         ++m_callsStarted;
         emit agentNotice(AgentNotice(AgentNotice::Kind::CallStarted));
-        m_bridge->setElementValue(QStringLiteral("#cli"),
-                                  data.value(QStringLiteral("call_cli")).toString());
-        for (const char *field : {"#email", "#title", "#fname", "#sname", "#reason"})
-            m_bridge->setElementValue(QLatin1String(field), QString());
     }
 }
 

@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <memory>
+
 class QMessageBox;
 class QTimer;
 
@@ -20,6 +22,7 @@ struct LinkFailure;
 class PageBridge;
 class PageKeys;
 class SessionKeeper;
+class StatusPage;
 class UWebView;
 
 // Brellow's only window: a small frameless tool window that stays on top, whose
@@ -58,7 +61,10 @@ public:
 
     static constexpr int CornerRadius = 6;
 
-    explicit MainWindow(QWidget *parent = nullptr, const WindowTimings &timings = Timings);
+    // The window shows what `keeper` decides; without one it keeps a keeper of its
+    // own with the site's defaults.
+    explicit MainWindow(QWidget *parent = nullptr, const WindowTimings &timings = Timings,
+                        SessionKeeper *keeper = nullptr);
     ~MainWindow() override;
 
     LoginState loginState() const { return m_loginState; }
@@ -147,6 +153,8 @@ private:
 
     UWebView *m_webView = nullptr;
     PageBridge *m_bridge = nullptr;
+    // Every element of the page the window writes or reads.
+    std::unique_ptr<StatusPage> m_page;
     PageKeys *m_keys = nullptr;
     ActiveWindowWatch *m_activeWindows = nullptr;
     QTimer *m_pingTimer = nullptr;

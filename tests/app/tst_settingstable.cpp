@@ -84,8 +84,9 @@ void TestSettingsTable::guideHasNoOtherKeys()
 void TestSettingsTable::resumeDefaultIsThePolicys()
 {
     const QString text = SettingsTable::entry(Setting::Resume).defaultText;
-    QCOMPARE(text.toDouble(), ResumePolicy::DefaultMinutes);
     QCOMPARE(ResumePolicy::fromSite(SiteSettings()).limitMs(), qint64(text.toDouble() * 60000));
+    QCOMPARE(ResumePolicy::fromText(QStringLiteral("an hour"), QString()).limitMs(),
+             qint64(text.toDouble() * 60000));
 }
 
 QTEST_APPLESS_MAIN(TestSettingsTable)

@@ -146,8 +146,10 @@ int main(int argc, char *argv[])
     // Before the window: its web view starts the engine, which reads the choice once.
     app.log(AccessibilityChoice::apply(site).description());
 
-    MainWindow window;
-    window.sessionKeeper()->setResumeLimitMs(resume.limitMs());
+    // The session's logic, with the site's limit; the window shows what it decides.
+    SessionKeeper keeper(app.receiver());
+    keeper.setResumeLimitMs(resume.limitMs());
+    MainWindow window(nullptr, MainWindow::Timings, &keeper);
     window.setVisible(true);
     window.setAttribute(Qt::WA_QuitOnClose, true);
     // Both are the window's children; they go with it.

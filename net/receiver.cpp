@@ -52,11 +52,6 @@ QString Receiver::hashPassword(const QString &password)
     return Messages::passwordDigest(password);
 }
 
-void Receiver::login(const QString &username, const QString &password)
-{
-    loginWithDigest(username, hashPassword(password));
-}
-
 void Receiver::loginWithDigest(const QString &username, const QString &digest)
 {
     if (isLoggedIn() && !m_keeping)

@@ -31,8 +31,8 @@ public:
     bool isLoggedIn() const;
     QVariantList mediaLinks() const;
 
-    void login(const QString &username, const QString &password);
-    // The same "login", for a password already in its wire form (see hashPassword).
+    // Sends "login" for a password already in its wire form (see hashPassword): the
+    // session keeper holds only that form.
     void loginWithDigest(const QString &username, const QString &digest);
     void logout();
     // Forgets a session that the server no longer knows, without a word to it.

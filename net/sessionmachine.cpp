@@ -17,7 +17,9 @@ SessionMachine::~SessionMachine()
 
 void SessionMachine::wipe(QString &text)
 {
-    // Overwritten in place first: the digest is as good as the password to the server.
+    // The digest is as good as the password to the server: this object's copy is
+    // overwritten before it goes. The copies made for each datagram sent are not
+    // reached; this only keeps the held one from outliving the session here.
     text.fill(QLatin1Char('0'));
     text.clear();
 }

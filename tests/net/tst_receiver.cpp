@@ -117,7 +117,7 @@ void TestReceiver::loginSendsHashedPassword()
     QFETCH(QString, password);
     QFETCH(QString, hash);
     Peer peer;
-    peer.receiver->login(username, password);
+    peer.receiver->loginWithDigest(username, Receiver::hashPassword(password));
     const QByteArray datagram = peer.next();
     const QJsonObject message = object(datagram);
     QCOMPARE(message.keys(), QStringList({"cmd", "password", "username"}));
@@ -161,7 +161,7 @@ void TestReceiver::requestsWithSession()
     peer.receiver->test();
     peer.receiver->logout();
     QVERIFY(peer.receiver->isLoggedIn()); // only the server's answer ends the session
-    peer.receiver->login("anna", "pw");
+    peer.receiver->loginWithDigest("anna", Receiver::hashPassword("pw"));
 
     const QList<QByteArray> sent = peer.drain();
     QCOMPARE(sent.size(), 6);

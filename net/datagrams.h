@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QUdpSocket>
 
@@ -8,12 +9,26 @@ namespace Brellow {
 
 namespace Datagrams {
 
-// Hands every datagram waiting on `socket` to handle(datagram, sender, senderPort).
+// One wake-up reads at most this many datagrams, or for about this long: a peer
+// that sends faster than they are handled must not keep the event loop from
+// signals, timers and the page.
+inline constexpr int SliceDatagrams = 64;
+inline constexpr qint64 SliceNs = 5'000'000;
+
+// Hands the datagrams waiting on `socket` to handle(datagram, sender, senderPort),
+// a slice at a time. Datagrams left over stay in the socket's buffer: every read
+// re-arms the socket's read notifier, so the event loop wakes the owner again with
+// readyRead once it has served what else is due. Returns whether it stopped with
+// datagrams still waiting.
 // A closed peer port shows up as readyRead with nothing to read and readDatagram
 // failing, whatever hasPendingDatagrams() claims: the loop stops then.
-template <typename Handler> void drain(QUdpSocket &socket, Handler handle)
+template <typename Handler> bool drain(QUdpSocket &socket, Handler handle)
 {
-    while (socket.hasPendingDatagrams()) {
+    QElapsedTimer slice;
+    slice.start();
+    for (int count = 0; socket.hasPendingDatagrams(); ++count) {
+        if (count == SliceDatagrams || slice.nsecsElapsed() >= SliceNs)
+            return true;
         const qint64 size = socket.pendingDatagramSize();
         if (size < 0)
             break;
@@ -26,6 +41,7 @@ template <typename Handler> void drain(QUdpSocket &socket, Handler handle)
         datagram.truncate(read);
         handle(datagram, from, port);
     }
+    return false;
 }
 
 } // namespace Datagrams

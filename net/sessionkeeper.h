@@ -29,7 +29,6 @@ public:
     using Stop = SessionMachine::Stop;
     using End = SessionMachine::End;
     using Timings = SessionMachine::Timings;
-    static constexpr qint64 DefaultResumeLimitMs = SessionMachine::DefaultResumeLimitMs;
     // At exit, how long a login still unanswered may take to be answered, so that the
     // session it brings is logged out rather than left to the server.
     static constexpr int ExitWaitMs = 500;
@@ -39,7 +38,7 @@ public:
                   QObject *parent = nullptr);
     ~SessionKeeper() override;
 
-    // 0 turns resuming off.
+    // The site's "resume" key; 0, and so until it is set, turns resuming off.
     void setResumeLimitMs(qint64 ms) { m_machine.setResumeLimitMs(ms); }
     qint64 resumeLimitMs() const { return m_machine.resumeLimitMs(); }
 

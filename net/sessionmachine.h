@@ -143,14 +143,13 @@ public:
         virtual void refusalWhileHeld() {}
     };
 
-    static constexpr qint64 DefaultResumeLimitMs = 60 * 60 * 1000;
-
     SessionMachine(Port &port, const Timings &timings, quint32 seed);
     ~SessionMachine();
     SessionMachine(const SessionMachine &) = delete;
     SessionMachine &operator=(const SessionMachine &) = delete;
 
-    // 0 turns resuming off.
+    // How long a session the server ended is resumed: the site's "resume" key, which
+    // its owner hands in. 0, and so until then, turns resuming off.
     void setResumeLimitMs(qint64 ms) { m_resumeLimitMs = ms; }
     qint64 resumeLimitMs() const { return m_resumeLimitMs; }
     const Timings &timings() const { return m_timings; }
@@ -206,7 +205,7 @@ private:
     Timings m_timings;
     Backoff m_backoff;
     QRandomGenerator m_random;
-    qint64 m_resumeLimitMs = DefaultResumeLimitMs;
+    qint64 m_resumeLimitMs = 0;
     State m_state = State::Idle;
     QString m_username;
     QString m_digest;

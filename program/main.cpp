@@ -11,6 +11,7 @@
 #include <app/translations.h>
 #include <common/signalwatcher.h>
 #include <net/receiver.h>
+#include <net/sessionjournal.h>
 #include <net/sessionkeeper.h>
 #include <ui/announcer.h>
 #include <ui/mainwindow.h>
@@ -149,6 +150,7 @@ int main(int argc, char *argv[])
     // The session's logic, with the site's limit; the window shows what it decides.
     SessionKeeper keeper(app.receiver());
     keeper.setResumeLimitMs(resume.limitMs());
+    SessionJournal journal(&keeper, [&app](const QString &line) { app.log(line); });
     MainWindow window(nullptr, MainWindow::Timings, &keeper);
     window.setVisible(true);
     window.setAttribute(Qt::WA_QuitOnClose, true);

@@ -1,24 +1,20 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
 namespace Brellow {
 
+class PingWatch;
 class Receiver;
 class SessionKeeper;
 
 // One simulated agent's Brellow for the login flood: the client's own Receiver and
-// the window's SessionKeeper on a socket of its own, pinging as the window does. What
+// the window's SessionKeeper and PingWatch on a socket of its own. What
 // becomes of logins and sessions the keeper decides, as it does for the window.
 class FloodClient : public QObject
 {
     Q_OBJECT
 public:
-    // As many pings in a row without a datagram back before the window asks whether the
-    // server is there at all.
-    static constexpr int LostAfterUnansweredPings = 3;
-
     FloodClient(const QString &host, quint16 port, int pingIntervalMs, quint32 seed,
                 QObject *parent = nullptr);
 
@@ -36,12 +32,9 @@ signals:
     void resumeStopped();
 
 private:
-    void onPingTimer();
-
     Receiver *m_receiver;
     SessionKeeper *m_keeper;
-    QTimer m_pingTimer;
-    int m_unansweredPings = 0;
+    PingWatch *m_pings;
 };
 
 } // namespace Brellow

@@ -5,7 +5,9 @@
 #include <app/resumepolicy.h>
 #include <app/settingstable.h>
 #include <app/translations.h>
+#include <net/pingwatch.h>
 #include <net/receiver.h>
+#include <net/sessionjournal.h>
 #include <net/sessionkeeper.h>
 #include <ui/activewindowwatch.h>
 #include <ui/brellowpage.h>
@@ -122,52 +124,21 @@ MainWindow::MainWindow(QWidget *parent, const WindowTimings &timings, SessionKee
     if (!m_keeper) {
         m_keeper = new SessionKeeper(receiver, this);
         m_keeper->setResumeLimitMs(ResumePolicy::fromText(QString(), QString()).limitMs());
+        new SessionJournal(
+            m_keeper, [](const QString &line) { Application::instance()->log(line); }, m_keeper);
     }
-    connect(m_keeper, &SessionKeeper::loginSent, this, [this](const QString &user, int repeat) {
-        note(repeat == 0
-                 ? QStringLiteral("login sent for user %1").arg(user)
-                 : QStringLiteral("login sent again for user %1 (no answer yet)").arg(user));
-    });
-    connect(m_keeper, &SessionKeeper::resumeAttempt, this, [this](int attempt, int waitMs) {
-        note(QStringLiteral("resume attempt %1 (the next in %2 s without an answer)")
-                 .arg(attempt)
-                 .arg(waitMs / 1000.0, 0, 'f', 1));
-    });
-    connect(m_keeper, &SessionKeeper::resumeAttemptFailed, this, [this](int attempt, bool heard) {
-        note(QStringLiteral("resume attempt %1: no session (%2)")
-                 .arg(attempt)
-                 .arg(heard ? QStringLiteral("the server answers")
-                            : QStringLiteral("the server is silent")));
-    });
     connect(m_keeper, &SessionKeeper::stateChanged, this, &MainWindow::onSessionState);
     connect(m_keeper, &SessionKeeper::loginRefused, this, &MainWindow::onLoginRefused);
-    connect(m_keeper, &SessionKeeper::ended, this, &MainWindow::onSessionEnded);
     connect(m_keeper, &SessionKeeper::resumeStarted, this, &MainWindow::enterResuming);
     connect(m_keeper, &SessionKeeper::resumed, this, &MainWindow::onResumed);
     connect(m_keeper, &SessionKeeper::resumeStopped, this, &MainWindow::onResumeStopped);
-    connect(m_keeper, &SessionKeeper::strayLoggedOut, this, [this] {
-        note(QStringLiteral("a login confirmed after the agent's logout: logged out again"));
-    });
-    connect(m_keeper, &SessionKeeper::refusalWhileHeld, this, [this] {
-        note(QStringLiteral("a repeated login refused while the session is held: the session is "
-                            "kept"));
-    });
-    connect(m_keeper, &SessionKeeper::exitWaiting, this, [this](int waitMs) {
-        note(QStringLiteral("exit: waiting up to %1 ms for the answer to the login under way")
-                 .arg(waitMs));
-    });
-    connect(m_keeper, &SessionKeeper::exitWaitOver, this, [this](bool answered) {
-        note(answered ? QStringLiteral("exit: the login under way was confirmed and logged out")
-                      : QStringLiteral("exit: no answer to the login under way"));
-    });
     connect(receiver, &Receiver::updateStat, this, &MainWindow::onUpdateStat);
     connect(receiver, &Receiver::updateLive, this, &MainWindow::onUpdateLive);
     connect(receiver, &Receiver::ackNoTransfer, this, &MainWindow::onAckNoTransfer);
-    connect(receiver, &Receiver::datagramReceived, this, &MainWindow::onDatagramReceived);
     connect(receiver, &Receiver::linkFailed, this, &MainWindow::onLinkFailed);
 
-    m_pingTimer = makeTimer(this, "pingTimer", m_timings.pingIntervalMs, false);
-    connect(m_pingTimer, &QTimer::timeout, this, &MainWindow::onPingTimerFire);
+    m_pings = new PingWatch(receiver, m_keeper, m_timings.pingIntervalMs, this);
+    connect(m_pings, &PingWatch::lostChanged, this, &MainWindow::onConnectionLostChanged);
     m_loginTimer = makeTimer(this, "loginTimer", m_timings.loginTimeoutMs, true);
     connect(m_loginTimer, &QTimer::timeout, this, &MainWindow::onLoginTimeout);
     m_callEndTimer = makeTimer(this, "callEndTimer", m_timings.callEndMs, true);
@@ -184,18 +155,26 @@ MainWindow::~MainWindow()
     if (settings->status() != QSettings::NoError)
         note(QStringLiteral("cannot write the settings %1").arg(settings->fileName()));
 
-    if (m_keeper->state() == SessionKeeper::State::Holding)
-        note(QStringLiteral("logout at exit"));
     // Only the log hears the keeper now: the window is on its way out.
     disconnect(m_keeper, &SessionKeeper::stateChanged, this, &MainWindow::onSessionState);
     disconnect(Application::instance()->receiver(), nullptr, this, nullptr);
-    m_pingTimer->stop();
+    m_pings->stop();
     m_loginTimer->stop();
     m_keeper->finish();
 
     // Page reads still on their way must find the window gone, not half destroyed.
     m_bridge->detach();
     delete m_webView;
+}
+
+QTimer *MainWindow::pingTimer() const
+{
+    return m_pings->timer();
+}
+
+bool MainWindow::isConnectionLost() const
+{
+    return m_pings->isLost();
 }
 
 // Shell.
@@ -464,8 +443,7 @@ void MainWindow::onSessionState(SessionMachine::State from, SessionMachine::Stat
     case State::Resuming:
         m_loginState = LoginState::Resuming;
         m_figuresStale = true;
-        m_pingTimer->stop();
-        m_unansweredPings = 0;
+        m_pings->stop();
         showStatus();
         updateStaleMarks();
         break;
@@ -484,8 +462,6 @@ void MainWindow::onSessionState(SessionMachine::State from, SessionMachine::Stat
 void MainWindow::showLoggedIn(bool resumed)
 {
     m_loginState = LoginState::LoggedIn;
-    if (!resumed)
-        note(QStringLiteral("login accepted for user %1").arg(m_keeper->username()));
 
     m_page->showLoggedIn(Application::instance()->receiver()->mediaLinks(),
                          !resumed || m_viewMode == ViewMode::Compact);
@@ -494,18 +470,10 @@ void MainWindow::showLoggedIn(bool resumed)
     if (m_loginFailedBox)
         m_loginFailedBox->close();
 
-    setConnectionLost(false);
+    m_pings->start();
     showStatus();
     updateStaleMarks();
-    m_pingTimer->start();
     m_loginTimer->stop();
-}
-
-void MainWindow::onSessionEnded(SessionMachine::End how)
-{
-    note(how == SessionMachine::End::Vanished
-             ? QStringLiteral("the server answers, but not for this session")
-             : QStringLiteral("session ended by the server"));
 }
 
 void MainWindow::endSession()
@@ -517,10 +485,10 @@ void MainWindow::endSession()
     clearAgentData();
 
     m_figuresStale = false;
-    setConnectionLost(false);
+    m_pings->clear();
+    m_pings->stop();
     showStatus();
     updateStaleMarks();
-    m_pingTimer->stop();
     m_callEndTimer->stop();
 }
 
@@ -533,37 +501,16 @@ void MainWindow::clearAgentData()
 
 void MainWindow::enterResuming()
 {
-    note(QStringLiteral("resuming the session of user %1 (for up to %2 min)")
-             .arg(m_keeper->username())
-             .arg(m_keeper->resumeLimitMs() / 60000.0, 0, 'g', 4));
     emit agentNotice(AgentNotice(AgentNotice::Kind::SessionEndedResuming));
 }
 
-void MainWindow::onResumed(int attempts)
+void MainWindow::onResumed()
 {
-    note(QStringLiteral("session resumed for user %1 after %2 attempt(s)")
-             .arg(m_keeper->username())
-             .arg(attempts));
     emit agentNotice(AgentNotice(AgentNotice::Kind::SessionResumed));
 }
 
 void MainWindow::onResumeStopped(SessionMachine::Stop why)
 {
-    switch (why) {
-    case SessionMachine::Stop::Off:
-        break;
-    case SessionMachine::Stop::Refused:
-        note(QStringLiteral("resume stopped: the server refused the login"));
-        break;
-    case SessionMachine::Stop::Expired:
-        note(QStringLiteral("resume stopped: the server did not take the session back in time"));
-        break;
-    case SessionMachine::Stop::EndedRepeatedly:
-        note(QStringLiteral("resume stopped: the server ended the session %1 times within %2 min")
-                 .arg(SessionMachine::Timings{}.endsToStop)
-                 .arg(SessionMachine::Timings{}.endsWithinMs / 60000));
-        break;
-    }
     const AgentNotice notice(why == SessionMachine::Stop::EndedRepeatedly
                                  ? AgentNotice::Kind::SessionEndedRepeatedly
                                  : AgentNotice::Kind::SessionEnded);
@@ -577,7 +524,6 @@ void MainWindow::onResumeStopped(SessionMachine::Stop why)
 void MainWindow::onLoginRefused()
 {
     // Said at once: there is nothing to wait for.
-    note(QStringLiteral("login refused for user %1").arg(m_keeper->username()));
     m_loginTimer->stop();
     showLoginFormAgain(false);
     m_loginFailedBox = showCritical(tr(LoginFailedText));
@@ -627,38 +573,11 @@ void MainWindow::onLoginTimeout()
     m_loginFailedBox = showCritical(serverHeard ? tr(LoginFailedText) : tr(ServerSilentText));
 }
 
-void MainWindow::onPingTimerFire()
+void MainWindow::onConnectionLostChanged(bool lost)
 {
-    // Each ping has had one interval to be answered by the time the next is due.
-    if (m_unansweredPings >= LostAfterUnansweredPings) {
-        setConnectionLost(true);
-        m_keeper->linkLost();
-    }
-    Receiver *receiver = Application::instance()->receiver();
-    if (receiver->isLoggedIn())
-        ++m_unansweredPings;
-    receiver->ping();
-}
-
-// Connection watch. The server answers every ping, so a run of pings without a
-// datagram back means the figures on show are no longer being kept up to date.
-// Whatever comes next from the server, an answer or not, ends the run.
-
-void MainWindow::onDatagramReceived()
-{
-    setConnectionLost(false);
-}
-
-void MainWindow::setConnectionLost(bool lost)
-{
-    if (!lost)
-        m_unansweredPings = 0;
-    if (m_connectionLost == lost)
-        return;
-    m_connectionLost = lost;
     if (m_loginState == LoginState::LoggedIn) {
         note(lost ? QStringLiteral("connection lost: %1 pings unanswered")
-                        .arg(LostAfterUnansweredPings)
+                        .arg(PingWatch::LostAfterUnanswered)
                   : QStringLiteral("connection back"));
         emit agentNotice(AgentNotice(lost ? AgentNotice::Kind::ConnectionLost
                                           : AgentNotice::Kind::ConnectionBack));
@@ -670,7 +589,7 @@ void MainWindow::setConnectionLost(bool lost)
 void MainWindow::updateStaleMarks()
 {
     const bool stale = m_loginState != LoginState::LoggedOut &&
-                       (m_connectionLost || m_figuresStale || m_loginState == LoginState::Resuming);
+                       (m_pings->isLost() || m_figuresStale || m_loginState == LoginState::Resuming);
     m_page->setStale(stale);
 }
 
@@ -678,7 +597,7 @@ QString MainWindow::statusText() const
 {
     if (m_loginState == LoginState::Resuming)
         return PageTexts::text(PageTexts::Text::Reconnecting);
-    if (m_loginState == LoginState::LoggedIn && m_connectionLost)
+    if (m_loginState == LoginState::LoggedIn && m_pings->isLost())
         return PageTexts::text(PageTexts::Text::ConnectionLost);
     return {};
 }

@@ -21,6 +21,7 @@ class ActiveWindowWatch;
 struct LinkFailure;
 class PageBridge;
 class PageKeys;
+class PingWatch;
 class SessionKeeper;
 class StatusPage;
 class UWebView;
@@ -55,9 +56,6 @@ public:
     static constexpr int CompactHeight = 90;
     static constexpr int ExpandedHeight = 268;
     static constexpr WindowTimings Timings{};
-    // Pings in a row without a word from the server before the window calls the
-    // connection lost; each ping gets one ping interval for its answer.
-    static constexpr int LostAfterUnansweredPings = 3;
 
     static constexpr int CornerRadius = 6;
 
@@ -73,11 +71,11 @@ public:
     PageKeys *pageKeys() const { return m_keys; }
     UWebView *webView() const { return m_webView; }
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
-    QTimer *pingTimer() const { return m_pingTimer; }
+    QTimer *pingTimer() const;
     QTimer *loginTimer() const { return m_loginTimer; }
     QTimer *callEndTimer() const { return m_callEndTimer; }
-    // The server has not been heard from for LostAfterUnansweredPings pings.
-    bool isConnectionLost() const { return m_connectionLost; }
+    // The server has not been heard from for PingWatch::LostAfterUnanswered pings.
+    bool isConnectionLost() const;
     SessionKeeper *sessionKeeper() const { return m_keeper; }
 
     // Switches the page and the window's size; placeFromSettings also puts the
@@ -94,7 +92,6 @@ public slots:
     void onUpdateLive(QVariantMap data);
     void onAckNoTransfer();
     void onLoginTimeout();
-    void onPingTimerFire();
     void onCallEndTimeout();
     void browserClick(QUrl url);
     void onTrayIconClick(QSystemTrayIcon::ActivationReason reason);
@@ -117,9 +114,8 @@ private:
     // Ends a piece of transient feedback in the error panel.
     void endPanelFeedback();
 
-    // Connection watch.
-    void onDatagramReceived();
-    void setConnectionLost(bool lost);
+    // The link to the server, as the ping watch sees it.
+    void onConnectionLostChanged(bool lost);
     // The panel's standing text: "Reconnecting…", the lost connection, or none.
     QString statusText() const;
     void showStatus();
@@ -131,9 +127,8 @@ private:
     void showLoginFormAgain(bool keepUsername);
     void onLoginRefused();
     void onLinkFailed(const Brellow::LinkFailure &failure);
-    void onSessionEnded(SessionMachine::End how);
     void enterResuming();
-    void onResumed(int attempts);
+    void onResumed();
     void onResumeStopped(SessionMachine::Stop why);
     // The logged-out face, with nothing of the last agent left on it.
     void endSession();
@@ -157,7 +152,7 @@ private:
     std::unique_ptr<StatusPage> m_page;
     PageKeys *m_keys = nullptr;
     ActiveWindowWatch *m_activeWindows = nullptr;
-    QTimer *m_pingTimer = nullptr;
+    PingWatch *m_pings = nullptr;
     QTimer *m_loginTimer = nullptr;
     QTimer *m_callEndTimer = nullptr;
     LoginState m_loginState = LoginState::LoggedOut;
@@ -175,8 +170,6 @@ private:
     // Counts the requests to come to the front; only the latest activates.
     quint64 m_frontRequests = 0;
     bool m_frontPending = false;
-    int m_unansweredPings = 0;
-    bool m_connectionLost = false;
     // The figures on show belong to a session that has since ended; cleared by the
     // next "update_stat".
     bool m_figuresStale = false;

@@ -41,6 +41,9 @@ private:
 
 namespace {
 
+// The resume limit the tests give the keeper, as a site does by default.
+constexpr qint64 HourMs = 60 * 60 * 1000;
+
 QJsonObject parse(const QByteArray &datagram)
 {
     return QJsonDocument::fromJson(datagram).object();
@@ -94,6 +97,7 @@ void TestSessionKeeper::unansweredLoginIsRepeated()
     QFETCH(SessionKeeper::State, state);
     Peer peer;
     SessionKeeper keeper(peer.receiver.get(), fast(), 1);
+    keeper.setResumeLimitMs(HourMs);
     QSignalSpy logins(&keeper, &SessionKeeper::loginSent);
     keeper.logIn(QStringLiteral("anna"), QStringLiteral("secret"));
 
@@ -122,6 +126,7 @@ void TestSessionKeeper::resumeLogsInWithTheSameCredentials()
 {
     Peer peer;
     SessionKeeper keeper(peer.receiver.get(), fast(), 1);
+    keeper.setResumeLimitMs(HourMs);
     holdSession(peer, keeper);
     QSignalSpy resumed(&keeper, &SessionKeeper::resumed);
     QSignalSpy ended(&keeper, &SessionKeeper::ended);
@@ -174,6 +179,7 @@ void TestSessionKeeper::unaskedLogoutIsTheServersEnd()
 {
     Peer peer;
     SessionKeeper keeper(peer.receiver.get(), fast(), 2);
+    keeper.setResumeLimitMs(HourMs);
     holdSession(peer, keeper);
     QSignalSpy ended(&keeper, &SessionKeeper::ended);
     // A supervisor's logout, say: nothing of ours asked for it.
@@ -260,6 +266,7 @@ void TestSessionKeeper::confirmationAfterLogoutIsLoggedOut()
 {
     Peer peer;
     SessionKeeper keeper(peer.receiver.get(), fast(), 4);
+    keeper.setResumeLimitMs(HourMs);
     holdSession(peer, keeper);
     keeper.logOut();
     QCOMPARE(parse(peer.next()).value("cmd").toString(), QStringLiteral("logout"));
@@ -286,6 +293,7 @@ void TestSessionKeeper::exitWaitsBrieflyForAnswer()
     QFETCH(int, answerAfterMs);
     Peer peer;
     SessionKeeper keeper(peer.receiver.get(), fast(), 5);
+    keeper.setResumeLimitMs(HourMs);
     keeper.logIn(QStringLiteral("anna"), QStringLiteral("secret"));
     QCOMPARE(parse(peer.next()).value("cmd").toString(), QStringLiteral("login"));
     peer.drain(20);

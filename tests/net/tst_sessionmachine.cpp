@@ -26,6 +26,8 @@ private slots:
 namespace {
 
 constexpr int LoginsPerAttempt = 3; // the first and two repeats
+// The resume limit the tests give the machine, as a site does by default.
+constexpr qint64 HourMs = 60 * 60 * 1000;
 
 // What the machine sends, kept as a server and a window would see it, with the
 // checks that must hold whatever the sequence.
@@ -300,6 +302,7 @@ void TestSessionMachine::sequences()
     for (quint32 seed = 1; seed <= 20; ++seed) {
         Recorder port;
         SessionMachine machine(port, SessionMachine::Timings{}, seed);
+        machine.setResumeLimitMs(HourMs);
         port.machine = &machine;
         run(machine, port, script);
         const QString context = QStringLiteral("seed %1").arg(seed);
@@ -330,7 +333,7 @@ QStringList randomRun(quint32 seed, int *loginsOut)
     QRandomGenerator random(seed);
     Recorder port;
     SessionMachine machine(port, SessionMachine::Timings{}, seed);
-    machine.setResumeLimitMs(random.bounded(4) == 0 ? 60000 : SessionMachine::DefaultResumeLimitMs);
+    machine.setResumeLimitMs(random.bounded(4) == 0 ? 60000 : HourMs);
     port.machine = &machine;
 
     // The login generation each answer belongs to: the agent's logins count up.

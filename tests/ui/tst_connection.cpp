@@ -1,6 +1,7 @@
 #include <tests/support/windowtestcase.h>
 
 #include <app/application.h>
+#include <net/pingwatch.h>
 #include <net/receiver.h>
 #include <net/sessionkeeper.h>
 #include <ui/mainwindow.h>
@@ -125,7 +126,7 @@ void TestConnection::lostAfterThreeUnansweredPings()
 
     // Three pings go out unanswered. The window gives the third its interval too:
     // it speaks up only as it sends the fourth, so by then that one is on its way.
-    for (int i = 1; i <= MainWindow::LostAfterUnansweredPings; ++i) {
+    for (int i = 1; i <= PingWatch::LostAfterUnanswered; ++i) {
         QVERIFY(nextIsPing());
         QVERIFY(!w.isConnectionLost() || server->socket.hasPendingDatagrams());
     }
@@ -216,7 +217,7 @@ void TestConnection::answeredPingsNeverLose()
     QFETCH(QByteArray, answer);
 
     logIn();
-    for (int i = 0; i < 3 * MainWindow::LostAfterUnansweredPings; ++i) {
+    for (int i = 0; i < 3 * PingWatch::LostAfterUnanswered; ++i) {
         QVERIFY(nextIsPing());
         server->send(answer);
     }

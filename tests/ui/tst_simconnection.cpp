@@ -6,6 +6,7 @@
 #include <tests/support/windowtestcase.h>
 
 #include <app/application.h>
+#include <net/pingwatch.h>
 #include <net/receiver.h>
 #include <net/sessionkeeper.h>
 #include <tests/support/messageboxes.h>
@@ -127,7 +128,7 @@ void TestSimConnection::serverGoneAndBack()
 
     // While the server answers, pings never add up.
     QSignalSpy answers(receiver, &Receiver::ackPing);
-    QTRY_VERIFY_WITH_TIMEOUT(answers.size() >= 2 * MainWindow::LostAfterUnansweredPings, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(answers.size() >= 2 * PingWatch::LostAfterUnanswered, 15000);
     QVERIFY(!w.isConnectionLost());
 
     // Gone without a word, as a crash or a cut cable leaves it.

@@ -17,6 +17,17 @@ struct SimTimings
     int callIntervalMs = 45000; // from a call's outcome to the next call
 };
 
+// Ways of a server that is less cooperative than this one, for trying clients and
+// trainers against them; all off by default.
+struct SimPeerBehaviour
+{
+    int endSessionsAfterMs = 0; // end each session this long after opening it; 0: never
+    bool oneSessionPerUser = false; // a user's login ends that user's session elsewhere
+    int takeLoginsAfterMs = 0;  // logins before this long after the start go unanswered
+    int answerLoginsLateMs = 0; // a login is taken and answered this long after it came
+    bool answerLoginsTwice = false; // every answer to a login goes out twice
+};
+
 // Everything the server needs besides its socket.
 struct SimConfig
 {
@@ -31,6 +42,7 @@ struct SimConfig
     int maxSessions = 200;
     // Log, each second, how many login datagrams arrived in it.
     bool logLoginRate = false;
+    SimPeerBehaviour peer;
     // DTLS only, with this certificate and key, instead of plain UDP.
     bool useDtls = false;
     QSslConfiguration dtls;

@@ -38,6 +38,15 @@ there replaces the old session. Sessions that send nothing for --idle-timeout en
 a "shutdown_ack". While --max-sessions sessions are open, logins from other clients are
 refused with a "login_ack" without "session_id" (logged with the reason: full).
 
+Less cooperative servers, for trying a client against them (all off by default):
+--end-sessions-after ends each session that long after it opened, as a supervisor's
+forced logout or a full server evicting old sessions would; --one-session-per-user ends
+a user's session when the same user logs in from another client (one desk per user);
+both tell the client with a "logout_ack" it did not ask for. --take-logins-after leaves
+logins unanswered for that long after the start while "test" is answered (a server still
+starting up). --answer-logins-late takes and answers each login that long after it came;
+--answer-logins-twice sends every answer to a login twice.
+
 Pushes after a login: "update_stat" at once and every --stat-interval, and calls as
 "update_live" messages (start, the survey answers one by one, the outcome), or instead
 the entries of --script. A script holds one JSON object per line,
@@ -55,11 +64,12 @@ Log on stdout, one line per event, flushed at once:
                         (names one, or has 32 hex digits) replaced by
                         "(N bytes, not shown: ...)"
   out PEER JSON         compact JSON as sent
-  ignored PEER REASON   a malformed datagram
+  ignored PEER REASON   a malformed datagram, or a login before --take-logins-after
   failed PEER REASON    a send that failed
   dtls PEER EVENT       with DTLS: handshake done (PROTOCOL, CIPHER) | ended: REASON
                         | ignored N BYTES: REASON | cookie exchange failed: REASON
-  session PEER ID|- opened user U | closed logout|idle|replaced|shutdown | refused user U
+  session PEER ID|- opened user U | closed logout|idle|replaced|shutdown|evicted|taken
+                        | refused user U
                         | refused user U (full: N sessions)
   listening ADDRESS:PORT    at start; the bound port also for --listen ADDRESS:0
   certificate SUBJECT ...   at start with DTLS: the server certificate's names, expiry
@@ -182,10 +192,32 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments)
         QStringLiteral("dtls-key"),
         QStringLiteral("The PEM private key of --dtls-certificate, unencrypted."),
         QStringLiteral("FILE"));
+    const QCommandLineOption endSessionsOption(
+        QStringLiteral("end-sessions-after"),
+        QStringLiteral("End each session this many milliseconds after it opened, with an "
+                       "unasked \"logout_ack\" (default 0: never)."),
+        QStringLiteral("MS"));
+    const QCommandLineOption oneSessionOption(
+        QStringLiteral("one-session-per-user"),
+        QStringLiteral("A user's login ends that user's session at another client, with an "
+                       "unasked \"logout_ack\"."));
+    const QCommandLineOption takeLoginsOption(
+        QStringLiteral("take-logins-after"),
+        QStringLiteral("Leave logins unanswered for this many milliseconds after the start "
+                       "(default 0)."),
+        QStringLiteral("MS"));
+    const QCommandLineOption lateOption(
+        QStringLiteral("answer-logins-late"),
+        QStringLiteral("Take and answer each login this many milliseconds after it came "
+                       "(default 0)."),
+        QStringLiteral("MS"));
+    const QCommandLineOption twiceOption(QStringLiteral("answer-logins-twice"),
+                                         QStringLiteral("Send every answer to a login twice."));
     parser.addOptions({listenOption, usersOption, mediaLinksOption, scriptOption, statOption,
                        firstCallOption, answerStepOption, callIntervalOption, idleOption,
                        maxSessionsOption, loginRateOption, quietOption, dtlsCertificateOption,
-                       dtlsKeyOption});
+                       dtlsKeyOption, endSessionsOption, oneSessionOption, takeLoginsOption,
+                       lateOption, twiceOption});
 
     if (!parser.parse(arguments))
         return fail(parser.errorText());
@@ -219,6 +251,9 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments)
         {answerStepOption, 1, &config.timings.answerStepMs},
         {callIntervalOption, 0, &config.timings.callIntervalMs},
         {idleOption, 0, &config.idleTimeoutMs},
+        {endSessionsOption, 0, &config.peer.endSessionsAfterMs},
+        {takeLoginsOption, 0, &config.peer.takeLoginsAfterMs},
+        {lateOption, 0, &config.peer.answerLoginsLateMs},
     };
     if (parser.isSet(maxSessionsOption) &&
         !parseNumber(parser.value(maxSessionsOption), 1, &config.maxSessions))
@@ -261,6 +296,8 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments)
     }
 
     config.logLoginRate = parser.isSet(loginRateOption);
+    config.peer.oneSessionPerUser = parser.isSet(oneSessionOption);
+    config.peer.answerLoginsTwice = parser.isSet(twiceOption);
     quiet = parser.isSet(quietOption);
     return Outcome::Run;
 }

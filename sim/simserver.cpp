@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUdpSocket>
 
 namespace Brellow {
@@ -50,6 +51,7 @@ SimServer::SimServer(const SimConfig &config, SimLog *log, QObject *parent)
     }
     if (m_config.logLoginRate)
         m_loginRate = new LoginRate(m_log, this);
+    m_clock.start();
 }
 
 SimServer::~SimServer()
@@ -110,6 +112,16 @@ void SimServer::handleDatagram(const QByteArray &datagram, const QHostAddress &f
         // Every login datagram counts, whatever becomes of it: the rate is the load.
         if (m_loginRate)
             m_loginRate->count();
+        const SimPeerBehaviour &peer = m_config.peer;
+        if (peer.takeLoginsAfterMs > 0 && m_clock.elapsed() < peer.takeLoginsAfterMs) {
+            m_log->ignored(from, port, str("login before the server takes logins"));
+            return;
+        }
+        if (peer.answerLoginsLateMs > 0) {
+            QTimer::singleShot(peer.answerLoginsLateMs, this,
+                               [this, request, from, port] { handleLogin(request, from, port); });
+            return;
+        }
         return handleLogin(request, from, port);
     }
 
@@ -185,21 +197,28 @@ void SimServer::handleLogin(const QJsonObject &request, const QHostAddress &from
 
     if (!m_config.accounts.check(username.toString(), password.toString())) {
         m_log->session(from, port, str("-"), str("refused user %1").arg(username.toString()));
-        return send(from, port, reply(Messages::LoginAck));
+        return answerLogin(from, port, reply(Messages::LoginAck));
     }
     if (m_sessions.size() >= m_config.maxSessions) {
         m_log->session(from, port, str("-"),
                        // In one pass, so that a "%2" in the user name stays as it is.
                        str("refused user %1 (full: %2 sessions)")
                            .arg(username.toString(), QString::number(m_config.maxSessions)));
-        return send(from, port, reply(Messages::LoginAck));
+        return answerLogin(from, port, reply(Messages::LoginAck));
+    }
+    if (m_config.peer.oneSessionPerUser) {
+        const QList<SimSession *> sessions = m_sessionOrder;
+        for (SimSession *other : sessions) {
+            if (other->user() == username.toString())
+                evict(other, str("taken"));
+        }
     }
 
     SimSession *session = openSession(username.toString(), from, port);
     QJsonObject ack = reply(Messages::LoginAck);
     ack.insert(Messages::SessionId, session->id());
     ack.insert(Messages::MediaLinks, m_config.mediaLinks);
-    send(from, port, ack);
+    answerLogin(from, port, ack);
     // After the answer, so that the client knows its session before the first push.
     session->start();
 }
@@ -226,7 +245,30 @@ SimSession *SimServer::openSession(const QString &user, const QHostAddress &peer
     m_sessions.insert(session->id(), session);
     m_sessionOrder.append(session);
     m_log->session(peer, port, session->id(), str("opened user %1").arg(user));
+    if (m_config.peer.endSessionsAfterMs > 0) {
+        const QString id = session->id();
+        QTimer::singleShot(m_config.peer.endSessionsAfterMs, session, [this, id] {
+            // Gone already when it was logged out or replaced meanwhile.
+            if (SimSession *open = m_sessions.value(id))
+                evict(open, str("evicted"));
+        });
+    }
     return session;
+}
+
+void SimServer::answerLogin(const QHostAddress &to, quint16 port, const QJsonObject &ack)
+{
+    send(to, port, ack);
+    if (m_config.peer.answerLoginsTwice)
+        send(to, port, ack);
+}
+
+void SimServer::evict(SimSession *session, const QString &reason)
+{
+    const QHostAddress address = session->address();
+    const quint16 port = session->port();
+    endSession(session, reason);
+    send(address, port, reply(Messages::LogoutAck));
 }
 
 void SimServer::endSession(SimSession *session, const QString &reason)

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 
@@ -71,6 +72,11 @@ private:
     void onReadyRead();
     QByteArray forLog(const QByteArray &datagram, const QJsonDocument &doc) const;
     void handleLogin(const QJsonObject &request, const QHostAddress &from, quint16 port);
+    // A login's answer: once, or twice with answerLoginsTwice.
+    void answerLogin(const QHostAddress &to, quint16 port, const QJsonObject &ack);
+    // Ends a session on the server's own account, telling its client with an unasked
+    // "logout_ack", as a supervisor's forced logout does.
+    void evict(SimSession *session, const QString &reason);
     void dropMalformed(const QHostAddress &from, quint16 port, const QString &reason);
     void send(const QHostAddress &to, quint16 port, const QJsonObject &msg);
     SimSession *sessionFor(const QJsonValue &id, const QHostAddress &from, quint16 port) const;
@@ -87,6 +93,8 @@ private:
     QHash<QString, SimSession *> m_sessions;
     QList<SimSession *> m_sessionOrder; // in login order, for a predictable shutdown
     qint64 m_malformedCount = 0;
+    // Since the server started, for takeLoginsAfterMs.
+    QElapsedTimer m_clock;
     QString m_errorString;
     Sender m_sender;
 };

@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,7 @@
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
@@ -240,6 +242,11 @@ private slots:
     void generatedFeed();
     void idleSessionEnds();
     void sessionCap();
+    void sessionsEndedByTheServer();
+    void oneSessionPerUser();
+    void loginsTakenOnlyAfterStart();
+    void loginsAnsweredLateOrTwice_data();
+    void loginsAnsweredLateOrTwice();
     void loginFloodIsCapped();
     void malformedCounterDoesNotWrap();
     void helpShowsSessionCap();
@@ -866,6 +873,145 @@ void TestSim::sessionCap()
     QCOMPARE(sim.process().state(), QProcess::Running);
 }
 
+// --end-sessions-after: each session ends that long after it opened, and its client is
+// told with a "logout_ack" it did not ask for; a session that ended before is left alone.
+void TestSim::sessionsEndedByTheServer()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--end-sessions-after"), QStringLiteral("400"),
+                       QStringLiteral("--stat-interval"), QStringLiteral("600000"),
+                       QStringLiteral("--first-call"), QStringLiteral("600000")}));
+    Client evicted(sim.port());
+    Client leaving(sim.port());
+    QElapsedTimer clock;
+    clock.start();
+    evicted.login(QStringLiteral("demo"), QStringLiteral("demo"));
+    leaving.login(QStringLiteral("demo"), QStringLiteral("demo"));
+    QVERIFY(!evicted.sessionId().isEmpty());
+    QVERIFY(!leaving.sessionId().isEmpty());
+    leaving.request(QStringLiteral("logout"));
+    QVERIFY(!leaving.take(QStringLiteral("logout_ack")).isEmpty());
+
+    QVERIFY(!evicted.take(QStringLiteral("logout_ack"), 5000).isEmpty());
+    QVERIFY(clock.elapsed() >= 400);
+    QVERIFY(sim.waitForLine(QRegularExpression(QStringLiteral(" session ") +
+                                               QRegularExpression::escape(evicted.peer()) +
+                                               QStringLiteral(" [0-9a-f]+ closed evicted$"))));
+    evicted.request(QStringLiteral("ping"));
+    QVERIFY(!evicted.take(QStringLiteral("shutdown_ack")).isEmpty());
+    // One end only; the one that logged out before its time hears nothing more.
+    QVERIFY(evicted.take(QStringLiteral("logout_ack"), 600).isEmpty());
+    QCOMPARE(leaving.count(QStringLiteral("logout_ack")), 0);
+    QVERIFY(sim.matching(QRegularExpression(QRegularExpression::escape(leaving.peer()) +
+                                            QStringLiteral(" [0-9a-f]+ closed evicted$")))
+                .isEmpty());
+}
+
+// --one-session-per-user: the same user's login at another client ends the first
+// session with an unasked "logout_ack"; other users' sessions stay.
+void TestSim::oneSessionPerUser()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--one-session-per-user"), QStringLiteral("--users"),
+                       m_dir.filePath(QStringLiteral("users.txt")), QStringLiteral("--stat-interval"),
+                       QStringLiteral("600000"), QStringLiteral("--first-call"),
+                       QStringLiteral("600000")}));
+    Client firstDesk(sim.port());
+    Client secondDesk(sim.port());
+    Client otherUser(sim.port());
+    firstDesk.login(QStringLiteral("alice"), QStringLiteral("s3cret"));
+    otherUser.login(QStringLiteral("bob"), QString());
+    QVERIFY(!firstDesk.sessionId().isEmpty());
+    QVERIFY(!otherUser.sessionId().isEmpty());
+
+    secondDesk.login(QStringLiteral("alice"), QStringLiteral("s3cret"));
+    QVERIFY(!secondDesk.sessionId().isEmpty());
+    QVERIFY(!firstDesk.take(QStringLiteral("logout_ack")).isEmpty());
+    QVERIFY(sim.waitForLine(QRegularExpression(QRegularExpression::escape(firstDesk.peer()) +
+                                               QStringLiteral(" [0-9a-f]+ closed taken$"))));
+    firstDesk.request(QStringLiteral("ping"));
+    QVERIFY(!firstDesk.take(QStringLiteral("shutdown_ack")).isEmpty());
+    for (Client *held : {&secondDesk, &otherUser}) {
+        held->request(QStringLiteral("ping"));
+        QVERIFY(!held->take(QStringLiteral("ping_ack")).isEmpty());
+        QCOMPARE(held->count(QStringLiteral("logout_ack")), 0);
+    }
+}
+
+// --take-logins-after: a server still starting answers "test" but leaves logins
+// unanswered until its time has come.
+void TestSim::loginsTakenOnlyAfterStart()
+{
+    SimProcess sim;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QVERIFY(sim.start({QStringLiteral("--take-logins-after"), QStringLiteral("1500")}));
+    Client client(sim.port());
+    client.request(QStringLiteral("login"),
+                   {{QStringLiteral("username"), QStringLiteral("demo")},
+                    {QStringLiteral("password"), md5Hex(QStringLiteral("demo"))}});
+    client.request(QStringLiteral("test"), {{QStringLiteral("data"), QStringLiteral("x")}});
+    QVERIFY(!client.take(QStringLiteral("test_ack")).isEmpty());
+    QVERIFY(sim.waitForLine(QRegularExpression(QStringLiteral(" ignored ") +
+                                               QRegularExpression::escape(client.peer()) +
+                                               QStringLiteral(" login before the server takes "
+                                                              "logins$"))));
+
+    QVERIFY(QTest::qWaitFor([&] { return sinceStart.elapsed() >= 1600; }, 5000));
+    client.login(QStringLiteral("demo"), QStringLiteral("demo"));
+    QVERIFY(!client.sessionId().isEmpty());
+    QCOMPARE(client.count(QStringLiteral("login_ack")), 0); // the first login never answered
+}
+
+void TestSim::loginsAnsweredLateOrTwice_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("late") << QStringList{"--answer-logins-late", "700"} << 700 << 1;
+    QTest::newRow("twice") << QStringList{"--answer-logins-twice"} << 0 << 2;
+    QTest::newRow("late and twice")
+        << QStringList{"--answer-logins-late", "700", "--answer-logins-twice"} << 700 << 2;
+}
+
+// Each login is taken and answered that late, or answered twice: one session all the
+// same, and a refusal likewise.
+void TestSim::loginsAnsweredLateOrTwice()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, lateMs);
+    QFETCH(int, copies);
+
+    SimProcess sim;
+    QVERIFY(sim.start(arguments + QStringList{"--stat-interval", "600000", "--first-call",
+                                              "600000"}));
+    for (const bool right : {true, false}) {
+        Client client(sim.port());
+        QElapsedTimer clock;
+        clock.start();
+        client.request(QStringLiteral("login"),
+                       {{QStringLiteral("username"), QStringLiteral("demo")},
+                        {QStringLiteral("password"),
+                         md5Hex(right ? QStringLiteral("demo") : QStringLiteral("wrong"))}});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return client.count(QStringLiteral("login_ack")) == copies; }, 5000));
+        QVERIFY(clock.elapsed() >= lateMs);
+        QSet<QString> ids;
+        for (const QJsonObject &ack : std::as_const(client.inbox())) {
+            if (ack.value(QStringLiteral("cmd")).toString() == QStringLiteral("login_ack"))
+                ids.insert(ack.value(QStringLiteral("session_id")).toString());
+        }
+        QCOMPARE(ids.size(), 1);
+        QCOMPARE(ids.cbegin()->isEmpty(), !right);
+        const QRegularExpression opened(QRegularExpression::escape(client.peer()) +
+                                        QStringLiteral(" [0-9a-f]+ opened user demo$"));
+        QCOMPARE(sim.matching(opened).size(), right ? 1 : 0);
+        // No third copy follows.
+        QVERIFY(!QTest::qWaitFor(
+            [&] { return client.count(QStringLiteral("login_ack")) > copies; }, 300));
+    }
+}
+
 // Logins from many ports at once, with the default settings: no more sessions open than
 // the default cap, every other login is refused, and only sessions get pushes.
 void TestSim::loginFloodIsCapped()
@@ -1161,6 +1307,12 @@ void TestSim::startupErrors_data()
 
     const QString script = QStringLiteral("--script");
     const QByteArray good = R"({"delay_ms":1,"msg":{}})";
+    QTest::newRow("negative --end-sessions-after")
+        << QStringList{QStringLiteral("--end-sessions-after"), QStringLiteral("-1")}
+        << QByteArray() << 2 << QStringLiteral("--end-sessions-after wants");
+    QTest::newRow("--answer-logins-late in seconds")
+        << QStringList{QStringLiteral("--answer-logins-late"), QStringLiteral("2s")}
+        << QByteArray() << 2 << QStringLiteral("--answer-logins-late wants");
     QTest::newRow("script: invalid JSON")
         << QStringList{script, QStringLiteral("FILE")}
         << QByteArray("# header\n\n" + good + "\n{oops}\n") << 2 << QStringLiteral("FILE:4:");

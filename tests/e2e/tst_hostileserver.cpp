@@ -1,4 +1,5 @@
 #include <net/messages.h>
+#include <tests/support/udptestclient.h>
 #include <tools/childprocess.h>
 #include <tools/desktopdriver.h>
 #include <ui/mainwindow.h>
@@ -8,18 +9,22 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <QUdpSocket>
+
+#include <csignal>
+#include <memory>
 
 using namespace Brellow;
 using namespace DesktopDriver;
 
-// The real brellow against a server that ends every session a moment after taking
-// it (a supervisor's forced logout, one desk per user, a full server evicting old
-// sessions): Brellow logs in again a bounded number of times, then stops, shows the
-// login form and says why, instead of looping.
+// The real brellow against the practice server playing servers that are less
+// cooperative: one that ends every session a moment after taking it (a supervisor's
+// forced logout, a full server evicting old sessions), one that allows a user one
+// desk while the same agent works at another, and one that answers logins late or
+// twice. Brellow logs in a bounded number of times, never loops, holds the session
+// the server holds, and leaves nothing open when it quits with a login unanswered.
 class TestHostileServer : public QObject
 {
     Q_OBJECT
@@ -27,7 +32,12 @@ class TestHostileServer : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void serverEndsEverySession();
+    void sessionsEndedByTheServer_data();
+    void sessionsEndedByTheServer();
+    void lateOrDoubleAnswers_data();
+    void lateOrDoubleAnswers();
+    void exitWithTheLoginUnanswered_data();
+    void exitWithTheLoginUnanswered();
 
 private:
     QProcess *m_windowManager = nullptr;
@@ -35,64 +45,10 @@ private:
 
 namespace {
 
-const QString User = QStringLiteral("agent7");
-constexpr int EndAfterMs = 300;
-
-// Takes every login, answers tests and pings, and ends each session EndAfterMs after
-// it took it, with a "logout_ack" nobody asked for.
-class EvictingServer : public QObject
-{
-public:
-    bool listen() { return m_socket.bind(QHostAddress::LocalHost, 0); }
-    quint16 port() const { return m_socket.localPort(); }
-    int logins() const { return m_logins; }
-    int ended() const { return m_ended; }
-
-    EvictingServer() { connect(&m_socket, &QUdpSocket::readyRead, this, &EvictingServer::read); }
-
-private:
-    void read()
-    {
-        while (m_socket.hasPendingDatagrams()) {
-            QByteArray data(int(m_socket.pendingDatagramSize()), Qt::Uninitialized);
-            QHostAddress from;
-            quint16 port = 0;
-            data.truncate(m_socket.readDatagram(data.data(), data.size(), &from, &port));
-            const QJsonObject request = QJsonDocument::fromJson(data).object();
-            const QString cmd = request.value(Messages::Cmd).toString();
-            if (cmd == Messages::Login) {
-                ++m_logins;
-                const QString id = QStringLiteral("evicted-%1").arg(m_logins);
-                send(from, port, {{"cmd", "login_ack"}, {"session_id", id}});
-                send(from, port,
-                     {{"cmd", "update_stat"},
-                      {"data", QJsonObject{{"user_surveys", 12},
-                                           {"average_score", 0.5},
-                                           {"team_position", 3},
-                                           {"team_surveys", 140}}}});
-                QTimer::singleShot(EndAfterMs, this, [this, from, port] {
-                    ++m_ended;
-                    send(from, port, {{"cmd", "logout_ack"}});
-                });
-            } else if (cmd == Messages::Test) {
-                send(from, port, {{"cmd", "test_ack"}, {"data", request.value("data")}});
-            } else if (cmd == Messages::Ping) {
-                send(from, port, {{"cmd", "ping_ack"}});
-            } else if (cmd == Messages::Logout) {
-                send(from, port, {{"cmd", "shutdown_ack"}});
-            }
-        }
-    }
-
-    void send(const QHostAddress &to, quint16 port, const QJsonObject &message)
-    {
-        m_socket.writeDatagram(QJsonDocument(message).toJson(QJsonDocument::Compact), to, port);
-    }
-
-    QUdpSocket m_socket;
-    int m_logins = 0;
-    int m_ended = 0;
-};
+const QString User = QStringLiteral("demo");
+const QString Password = QStringLiteral("demo");
+// The first login and its two repeats.
+constexpr int LoginsPerAttempt = 3;
 
 constexpr QRgb FigureGreen = qRgb(0x73, 0xba, 0x62);
 
@@ -111,13 +67,103 @@ int pixelsNear(const QImage &image, QRgb colour)
     return count;
 }
 
-QStringList readLog(const QString &path)
+// The practice server with the given behaviour, on a free port.
+struct Server
 {
-    QFile log(path);
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
-}
+    LoggedProcess process;
+    quint16 port = 0;
+
+    bool start(const QStringList &arguments)
+    {
+        port = startPracticeServer(process, BRELLOW_SIM_PATH, 0,
+                                   arguments + QStringList{"--stat-interval", "600000",
+                                                           "--first-call", "600000"});
+        return port != 0;
+    }
+    // The peers that sent a "login", one entry per login datagram, in order.
+    QStringList loginPeers() const
+    {
+        static const QRegularExpression login(QStringLiteral(R"( in (\S+) \{"cmd":"login")"));
+        QStringList peers;
+        for (const QString &line : process.lines()) {
+            const QRegularExpressionMatch m = login.match(line);
+            if (m.hasMatch())
+                peers << m.captured(1);
+        }
+        return peers;
+    }
+    bool waitFor(const QString &pattern, int timeoutMs = 15000)
+    {
+        return process.waitForLine(QRegularExpression(pattern), 0, timeoutMs) >= 0;
+    }
+};
+
+// The real brellow with a home of its own, logged in to `port` by the agent's keys.
+struct Desk
+{
+    QTemporaryDir home;
+    LoggedProcess brellow;
+    QRect geometry;
+
+    QString logPath() const { return home.filePath("config/Brellow/brellow.log"); }
+    QStringList log() const
+    {
+        QFile file(logPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    int logged(const QString &text) const { return log().filter(text).size(); }
+    bool waitForLog(const QString &text, int timeoutMs)
+    {
+        return QTest::qWaitFor([&] { return logged(text) > 0; }, timeoutMs);
+    }
+
+    bool start(quint16 port)
+    {
+        if (!home.isValid())
+            return false;
+        for (const char *folder : {"config", "site/Brellow", "run"})
+            QDir(home.path()).mkpath(folder);
+        QFile::setPermissions(home.filePath("run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        brellow.process().setProcessEnvironment(brellowEnvironment(home.path()));
+        brellow.process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        brellow.process().start(BRELLOW_PATH,
+                                {"--server", QStringLiteral("127.0.0.1:%1").arg(port)});
+        if (!brellow.process().waitForStarted())
+            return false;
+        const QString window = findMainWindow();
+        if (window.isEmpty())
+            return false;
+        geometry = waitForWindowSize(
+            window, QSize(MainWindow::WindowWidth, MainWindow::CompactHeight), 15000);
+        return !geometry.isNull() && waitForFace(geometry);
+    }
+};
+
+// The same agent at a second desk: logs in, and logs in again as soon as its session
+// is ended, as an agent who finds the login form would.
+class SecondDesk : public TestSupport::UdpTestClient
+{
+public:
+    using UdpTestClient::UdpTestClient;
+    void logIn()
+    {
+        send(QJsonDocument(QJsonObject{{Messages::Cmd, Messages::Login},
+                                       {Messages::Username, User},
+                                       {Messages::Password, Messages::passwordDigest(Password)}})
+                 .toJson(QJsonDocument::Compact));
+    }
+
+protected:
+    void receive(const QByteArray &datagram) override
+    {
+        UdpTestClient::receive(datagram);
+        if (datagram.contains(R"("cmd":"logout_ack")"))
+            logIn();
+    }
+};
 
 } // namespace
 
@@ -140,55 +186,140 @@ void TestHostileServer::cleanupTestCase()
     }
 }
 
-void TestHostileServer::serverEndsEverySession()
+void TestHostileServer::sessionsEndedByTheServer_data()
 {
-    EvictingServer server;
-    QVERIFY(server.listen());
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    for (const char *folder : {"config", "site/Brellow", "run"})
-        QVERIFY(QDir(home.path()).mkpath(folder));
-    QFile::setPermissions(home.filePath("run"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString logPath = home.filePath("config/Brellow/brellow.log");
-    const auto logged = [&logPath](const QString &text) {
-        return readLog(logPath).filter(text).size();
-    };
+    QTest::addColumn<QStringList>("serverArguments");
+    QTest::addColumn<bool>("secondDesk");
+    QTest::newRow("every session ended after 300 ms")
+        << QStringList{"--end-sessions-after", "300"} << false;
+    QTest::newRow("one desk per user, the agent at two")
+        << QStringList{"--one-session-per-user"} << true;
+}
 
-    LoggedProcess brellow;
-    brellow.process().setProcessEnvironment(brellowEnvironment(home.path()));
-    brellow.process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    brellow.process().start(BRELLOW_PATH,
-                            {"--server", QStringLiteral("127.0.0.1:%1").arg(server.port())});
-    QVERIFY(brellow.process().waitForStarted());
-    const QString window = findMainWindow();
-    QVERIFY(!window.isEmpty());
-    const QRect geometry =
-        waitForWindowSize(window, QSize(MainWindow::WindowWidth, MainWindow::CompactHeight), 15000);
-    QVERIFY(!geometry.isNull());
-    QVERIFY2(waitForFace(geometry), "the page never showed");
-    typeLogin(geometry, User, QStringLiteral("pw"));
+void TestHostileServer::sessionsEndedByTheServer()
+{
+    QFETCH(QStringList, serverArguments);
+    QFETCH(bool, secondDesk);
+
+    Server server;
+    QVERIFY(server.start(serverArguments));
+    Desk desk;
+    QVERIFY2(desk.start(server.port), "the window never showed its page");
+    typeLogin(desk.geometry, User, Password);
+    std::unique_ptr<SecondDesk> other;
+    if (secondDesk) {
+        QVERIFY(desk.waitForLog("\tlogin accepted for user " + User, 15000));
+        other = std::make_unique<SecondDesk>(server.port);
+        other->logIn();
+    }
+    const auto brellowLogins = [&] {
+        QStringList peers = server.loginPeers();
+        if (other)
+            peers.removeAll(other->peer());
+        return peers.size();
+    };
 
     // Ended three times: the first login and two resumes, the second after the
     // back-off's next wait, not at once.
     const QString stopped =
         QStringLiteral("\tresume stopped: the server ended the session 3 times within 10 min");
-    QVERIFY2(QTest::qWaitFor([&] { return logged(stopped) == 1; }, 30000),
-             qPrintable(readLog(logPath).join('\n')));
-    QCOMPARE(logged(QStringLiteral("\tsession ended by the server")), 3);
-    QCOMPARE(logged(QStringLiteral("\tsession resumed for user ") + User), 2);
-    QCOMPARE(server.logins(), 3);
+    QVERIFY2(QTest::qWaitFor([&] { return desk.logged(stopped) == 1; }, 30000),
+             qPrintable(desk.log().join('\n')));
+    QCOMPARE(desk.logged(QStringLiteral("\tsession ended by the server")), 3);
+    QCOMPARE(desk.logged(QStringLiteral("\tsession resumed for user ") + User), 2);
+    QCOMPARE(brellowLogins(), 3);
 
     // The login form is back, no figures on show, and no further login comes.
-    QTRY_VERIFY_WITH_TIMEOUT(pixelsNear(grab(geometry), FigureGreen) == 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(pixelsNear(grab(desk.geometry), FigureGreen) == 0, 10000);
     // Nothing more for five seconds: no loop.
-    QVERIFY(!QTest::qWaitFor([&] { return server.logins() > 3; }, 5000));
-    QCOMPARE(server.logins(), 3);
-    QCOMPARE(server.ended(), 3);
+    QVERIFY(!QTest::qWaitFor([&] { return brellowLogins() > 3; }, 5000));
 
-    QVERIFY(brellow.terminate(15000));
-    QCOMPARE(brellow.process().exitCode(), 0);
-    QCOMPARE(logged(stopped), 1);
+    QVERIFY(desk.brellow.terminate(15000));
+    QCOMPARE(desk.brellow.process().exitCode(), 0);
+    QCOMPARE(desk.logged(stopped), 1);
+}
+
+void TestHostileServer::lateOrDoubleAnswers_data()
+{
+    QTest::addColumn<QStringList>("serverArguments");
+    QTest::newRow("late, after the first repeat") << QStringList{"--answer-logins-late", "2500"};
+    QTest::newRow("late, after every repeat") << QStringList{"--answer-logins-late", "4000"};
+    QTest::newRow("twice") << QStringList{"--answer-logins-twice"};
+}
+
+// Logins repeated while nothing answers them, at most two repeats; whatever answers
+// come, Brellow is logged in once and holds the session the server holds: its pings
+// are answered, not refused.
+void TestHostileServer::lateOrDoubleAnswers()
+{
+    QFETCH(QStringList, serverArguments);
+
+    Server server;
+    QVERIFY(server.start(serverArguments));
+    Desk desk;
+    QVERIFY2(desk.start(server.port), "the window never showed its page");
+    typeLogin(desk.geometry, User, Password);
+    QVERIFY2(desk.waitForLog("\tlogin accepted for user " + User, 15000),
+             qPrintable(desk.log().join('\n')));
+
+    const QStringList logins = server.loginPeers();
+    QVERIFY(!logins.isEmpty());
+    QVERIFY2(logins.size() <= LoginsPerAttempt, qPrintable(logins.join(' ')));
+    QCOMPARE(logins.count(logins.first()), logins.size()); // one socket for the attempt
+    const QString peer = QRegularExpression::escape(logins.first());
+    QVERIFY2(server.waitFor(" out " + peer + R"( \{"cmd":"ping_ack"\}$)", 30000),
+             qPrintable(server.process.lines().join('\n')));
+    QVERIFY(server.process.linesMatching(QRegularExpression(" out " + peer + ".*shutdown_ack"))
+                .isEmpty());
+    QCOMPARE(desk.logged("\tlogin accepted for user " + User), 1);
+    QCOMPARE(desk.logged("\tsession ended by the server"), 0);
+
+    QVERIFY(desk.brellow.terminate(15000));
+    QCOMPARE(desk.brellow.process().exitCode(), 0);
+    // The session it held is the one logged out.
+    QVERIFY(server.waitFor(" session " + peer + " [0-9a-f]+ closed logout$"));
+}
+
+void TestHostileServer::exitWithTheLoginUnanswered_data()
+{
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<bool>("answeredBeforeExit");
+    QTest::newRow("answered while Brellow leaves") << 300 << true;
+    QTest::newRow("answered after Brellow left") << 3000 << false;
+}
+
+// SIGTERM just after the agent's Login, while the server has not answered: an answer
+// that comes within the exit's short wait is logged out; a later one leaves a session
+// that only the server's idle timeout ends.
+void TestHostileServer::exitWithTheLoginUnanswered()
+{
+    QFETCH(int, lateMs);
+    QFETCH(bool, answeredBeforeExit);
+
+    Server server;
+    QVERIFY(server.start({"--answer-logins-late", QString::number(lateMs), "--idle-timeout",
+                          "2000"}));
+    Desk desk;
+    QVERIFY2(desk.start(server.port), "the window never showed its page");
+    typeLogin(desk.geometry, User, Password);
+    QVERIFY(server.waitFor(R"( in \S+ \{"cmd":"login")"));
+    QVERIFY(desk.brellow.terminate(15000));
+    QCOMPARE(desk.brellow.process().exitCode(), 0);
+
+    const QString peer = QRegularExpression::escape(server.loginPeers().first());
+    const QString log = desk.log().join('\n');
+    if (answeredBeforeExit) {
+        // Waited for and logged out; or, on a slow machine, held by the time the
+        // signal came and logged out as any session is.
+        QVERIFY2(log.contains("\texit: the login under way was confirmed and logged out") ||
+                     log.contains("\tlogout at exit"),
+                 qPrintable(log));
+        QVERIFY(server.waitFor(" session " + peer + " [0-9a-f]+ closed logout$"));
+    } else {
+        QVERIFY2(log.contains("\texit: no answer to the login under way"), qPrintable(log));
+        QVERIFY(server.waitFor(" session " + peer + " [0-9a-f]+ opened user demo$", 10000));
+        QVERIFY(server.waitFor(" session " + peer + " [0-9a-f]+ closed idle$", 10000));
+    }
 }
 
 int main(int argc, char **argv)

@@ -35,7 +35,7 @@ private slots:
     void serverRestarts();
 
 private:
-    bool startSim();
+    bool startSim(const QStringList &extra = {});
 
     QTemporaryDir m_dir;
     QString m_users;
@@ -96,11 +96,12 @@ QStringList readLog(const QString &path)
 
 } // namespace
 
-bool TestResume::startSim()
+bool TestResume::startSim(const QStringList &extra)
 {
     m_sim = std::make_unique<LoggedProcess>();
-    m_port = startPracticeServer(*m_sim, BRELLOW_SIM_PATH, m_port,
-                                 {"--users", m_users, "--script", m_script, "--idle-timeout", "0"});
+    m_port = startPracticeServer(
+        *m_sim, BRELLOW_SIM_PATH, m_port,
+        QStringList{"--users", m_users, "--script", m_script, "--idle-timeout", "0"} + extra);
     return m_port != 0;
 }
 
@@ -148,10 +149,14 @@ void TestResume::serverRestarts_data()
     QTest::addColumn<int>("stopSignal");
     QTest::addColumn<int>("downMs");     // -1: not back
     QTest::addColumn<QString>("resume"); // the site's key; empty: unset
-    QTest::newRow("stopped, back after 5 s") << int(SIGTERM) << 5000 << "";
-    QTest::newRow("stopped, back after 45 s") << int(SIGTERM) << 45000 << "";
-    QTest::newRow("killed, back after 5 s") << int(SIGKILL) << 5000 << "";
-    QTest::newRow("stopped beyond the limit") << int(SIGTERM) << -1 << "0.25";
+    QTest::addColumn<QStringList>("comesBackWith"); // the server's options when it is back
+    QTest::newRow("stopped, back after 5 s") << int(SIGTERM) << 5000 << "" << QStringList{};
+    QTest::newRow("stopped, back after 45 s") << int(SIGTERM) << 45000 << "" << QStringList{};
+    QTest::newRow("killed, back after 5 s") << int(SIGKILL) << 5000 << "" << QStringList{};
+    // Answers "test" at once, logins only 12 s later: a slow start, not a refusal.
+    QTest::newRow("stopped, back after 5 s, taking logins 12 s later")
+        << int(SIGTERM) << 5000 << "" << QStringList{"--take-logins-after", "12000"};
+    QTest::newRow("stopped beyond the limit") << int(SIGTERM) << -1 << "0.25" << QStringList{};
 }
 
 void TestResume::serverRestarts()
@@ -159,6 +164,7 @@ void TestResume::serverRestarts()
     QFETCH(int, stopSignal);
     QFETCH(int, downMs);
     QFETCH(QString, resume);
+    QFETCH(QStringList, comesBackWith);
 
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -208,10 +214,16 @@ void TestResume::serverRestarts()
 
     if (downMs >= 0) {
         QTest::qWait(int(qMax<qint64>(0, downMs - down.elapsed())));
-        QVERIFY(startSim());
+        QVERIFY(startSim(comesBackWith));
         // A killed server never said goodbye: Brellow finds out at its next ping.
         QVERIFY2(waitForLog("\tsession resumed for user " + User, 90000),
                  qPrintable(readLog(logPath).join('\n')));
+        QVERIFY(readLog(logPath).filter("\tresume stopped").isEmpty());
+        // The slow start was tried: logins went unanswered, and Brellow went on.
+        if (comesBackWith.contains("--take-logins-after"))
+            QVERIFY(!m_sim->linesMatching(QRegularExpression(" login before the server takes "
+                                                             "logins$"))
+                         .isEmpty());
         QVERIFY(m_sim->waitForLine(QRegularExpression(" opened user " + User + "$")) >= 0);
         // As it was: figures, no notice, the agent typed nothing.
         const QRect header(geometry.topLeft(), QSize(geometry.width(), 26));

@@ -7,8 +7,7 @@
 
 namespace Brellow {
 
-PingWatch::PingWatch(Receiver *receiver, SessionKeeper *keeper, int intervalMs,
-                     QObject *parent)
+PingWatch::PingWatch(Receiver *receiver, SessionKeeper *keeper, int intervalMs, QObject *parent)
     : QObject(parent), m_receiver(receiver), m_keeper(keeper), m_timer(new QTimer(this))
 {
     m_timer->setObjectName(QStringLiteral("pingTimer"));

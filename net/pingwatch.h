@@ -22,8 +22,7 @@ public:
     // each ping gets one ping interval for its answer.
     static constexpr int LostAfterUnanswered = 3;
 
-    PingWatch(Receiver *receiver, SessionKeeper *keeper, int intervalMs,
-              QObject *parent = nullptr);
+    PingWatch(Receiver *receiver, SessionKeeper *keeper, int intervalMs, QObject *parent = nullptr);
 
     // A session is held: the pings start, counting from none, and the link is
     // taken as good.

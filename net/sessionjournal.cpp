@@ -78,13 +78,13 @@ void SessionJournal::onResumeStopped(SessionMachine::Stop why)
         m_write(QStringLiteral("resume stopped: the server refused the login"));
         break;
     case SessionMachine::Stop::Expired:
-        m_write(
-            QStringLiteral("resume stopped: the server did not take the session back in time"));
+        m_write(QStringLiteral("resume stopped: the server did not take the session back in time"));
         break;
     case SessionMachine::Stop::EndedRepeatedly:
-        m_write(QStringLiteral("resume stopped: the server ended the session %1 times within %2 min")
-                    .arg(SessionMachine::Timings{}.endsToStop)
-                    .arg(SessionMachine::Timings{}.endsWithinMs / 60000));
+        m_write(
+            QStringLiteral("resume stopped: the server ended the session %1 times within %2 min")
+                .arg(SessionMachine::Timings{}.endsToStop)
+                .arg(SessionMachine::Timings{}.endsWithinMs / 60000));
         break;
     }
 }

@@ -21,10 +21,10 @@ struct SimTimings
 // trainers against them; all off by default.
 struct SimPeerBehaviour
 {
-    int endSessionsAfterMs = 0; // end each session this long after opening it; 0: never
+    int endSessionsAfterMs = 0;     // end each session this long after opening it; 0: never
     bool oneSessionPerUser = false; // a user's login ends that user's session elsewhere
-    int takeLoginsAfterMs = 0;  // logins before this long after the start go unanswered
-    int answerLoginsLateMs = 0; // a login is taken and answered this long after it came
+    int takeLoginsAfterMs = 0;      // logins before this long after the start go unanswered
+    int answerLoginsLateMs = 0;     // a login is taken and answered this long after it came
     bool answerLoginsTwice = false; // every answer to a login goes out twice
 };
 

@@ -2,9 +2,9 @@
 
 #include <sim/simconfig.h>
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 

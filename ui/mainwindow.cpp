@@ -588,8 +588,9 @@ void MainWindow::onConnectionLostChanged(bool lost)
 
 void MainWindow::updateStaleMarks()
 {
-    const bool stale = m_loginState != LoginState::LoggedOut &&
-                       (m_pings->isLost() || m_figuresStale || m_loginState == LoginState::Resuming);
+    const bool stale =
+        m_loginState != LoginState::LoggedOut &&
+        (m_pings->isLost() || m_figuresStale || m_loginState == LoginState::Resuming);
     m_page->setStale(stale);
 }
 

@@ -75,9 +75,9 @@ struct Server
 
     bool start(const QStringList &arguments)
     {
-        port = startPracticeServer(process, BRELLOW_SIM_PATH, 0,
-                                   arguments + QStringList{"--stat-interval", "600000",
-                                                           "--first-call", "600000"});
+        port = startPracticeServer(
+            process, BRELLOW_SIM_PATH, 0,
+            arguments + QStringList{"--stat-interval", "600000", "--first-call", "600000"});
         return port != 0;
     }
     // The peers that sent a "login", one entry per login datagram, in order.
@@ -297,8 +297,8 @@ void TestHostileServer::exitWithTheLoginUnanswered()
     QFETCH(bool, answeredBeforeExit);
 
     Server server;
-    QVERIFY(server.start({"--answer-logins-late", QString::number(lateMs), "--idle-timeout",
-                          "2000"}));
+    QVERIFY(
+        server.start({"--answer-logins-late", QString::number(lateMs), "--idle-timeout", "2000"}));
     Desk desk;
     QVERIFY2(desk.start(server.port), "the window never showed its page");
     typeLogin(desk.geometry, User, Password);

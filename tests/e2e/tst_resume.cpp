@@ -147,8 +147,8 @@ void TestResume::cleanupTestCase()
 void TestResume::serverRestarts_data()
 {
     QTest::addColumn<int>("stopSignal");
-    QTest::addColumn<int>("downMs");     // -1: not back
-    QTest::addColumn<QString>("resume"); // the site's key; empty: unset
+    QTest::addColumn<int>("downMs");                // -1: not back
+    QTest::addColumn<QString>("resume");            // the site's key; empty: unset
     QTest::addColumn<QStringList>("comesBackWith"); // the server's options when it is back
     QTest::newRow("stopped, back after 5 s") << int(SIGTERM) << 5000 << "" << QStringList{};
     QTest::newRow("stopped, back after 45 s") << int(SIGTERM) << 45000 << "" << QStringList{};
@@ -221,8 +221,9 @@ void TestResume::serverRestarts()
         QVERIFY(readLog(logPath).filter("\tresume stopped").isEmpty());
         // The slow start was tried: logins went unanswered, and Brellow went on.
         if (comesBackWith.contains("--take-logins-after"))
-            QVERIFY(!m_sim->linesMatching(QRegularExpression(" login before the server takes "
-                                                             "logins$"))
+            QVERIFY(!m_sim
+                         ->linesMatching(QRegularExpression(" login before the server takes "
+                                                            "logins$"))
                          .isEmpty());
         QVERIFY(m_sim->waitForLine(QRegularExpression(" opened user " + User + "$")) >= 0);
         // As it was: figures, no notice, the agent typed nothing.

@@ -266,8 +266,8 @@ void TestSessionMachine::sequences_data()
     QTest::newRow("slow server is retried")
         << "login ack:s1 end +2000 test +30000 test +30000 test +60000 test +600000 ack:s2"
         << State::Holding << -1 << "s2" << none << "";
-    QTest::newRow("refused resume stops") << "login ack:s1 end next ack: +60000" << State::Left
-                                          << 2 << "" << none << QString::number(int(Stop::Refused));
+    QTest::newRow("refused resume stops") << "login ack:s1 end next ack: +60000" << State::Left << 2
+                                          << "" << none << QString::number(int(Stop::Refused));
     QTest::newRow("agent's logout while resuming is final")
         << "login ack:s1 end next logout ack:s2 +60000 end" << State::Left << 2 << ""
         << QStringList{"s2"} << "";
@@ -276,8 +276,8 @@ void TestSessionMachine::sequences_data()
     // Agent A gives up a resume, agent B logs in at once: A's confirmation comes
     // while B's login waits, and is logged out; B's login then goes and is B's.
     QTest::newRow("abandoned confirmation is not the next login's")
-        << "login ack:s1 end next logout login +500 ack:a +3000 ack:b" << State::Holding << 3
-        << "b" << QStringList{"a"} << "";
+        << "login ack:s1 end next logout login +500 ack:a +3000 ack:b" << State::Holding << 3 << "b"
+        << QStringList{"a"} << "";
     QTest::newRow("exit while held logs out")
         << "login ack:s1 exit +10000" << State::Exited << 1 << "" << QStringList{"s1"} << "";
     QTest::newRow("exit while logging in logs out the late session")

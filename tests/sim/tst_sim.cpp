@@ -913,9 +913,9 @@ void TestSim::oneSessionPerUser()
 {
     SimProcess sim;
     QVERIFY(sim.start({QStringLiteral("--one-session-per-user"), QStringLiteral("--users"),
-                       m_dir.filePath(QStringLiteral("users.txt")), QStringLiteral("--stat-interval"),
-                       QStringLiteral("600000"), QStringLiteral("--first-call"),
-                       QStringLiteral("600000")}));
+                       m_dir.filePath(QStringLiteral("users.txt")),
+                       QStringLiteral("--stat-interval"), QStringLiteral("600000"),
+                       QStringLiteral("--first-call"), QStringLiteral("600000")}));
     Client firstDesk(sim.port());
     Client secondDesk(sim.port());
     Client otherUser(sim.port());
@@ -983,8 +983,8 @@ void TestSim::loginsAnsweredLateOrTwice()
     QFETCH(int, copies);
 
     SimProcess sim;
-    QVERIFY(sim.start(arguments + QStringList{"--stat-interval", "600000", "--first-call",
-                                              "600000"}));
+    QVERIFY(
+        sim.start(arguments + QStringList{"--stat-interval", "600000", "--first-call", "600000"}));
     for (const bool right : {true, false}) {
         Client client(sim.port());
         QElapsedTimer clock;
@@ -993,8 +993,8 @@ void TestSim::loginsAnsweredLateOrTwice()
                        {{QStringLiteral("username"), QStringLiteral("demo")},
                         {QStringLiteral("password"),
                          md5Hex(right ? QStringLiteral("demo") : QStringLiteral("wrong"))}});
-        QVERIFY(QTest::qWaitFor(
-            [&] { return client.count(QStringLiteral("login_ack")) == copies; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return client.count(QStringLiteral("login_ack")) == copies; },
+                                5000));
         QVERIFY(clock.elapsed() >= lateMs);
         QSet<QString> ids;
         for (const QJsonObject &ack : std::as_const(client.inbox())) {
@@ -1007,8 +1007,8 @@ void TestSim::loginsAnsweredLateOrTwice()
                                         QStringLiteral(" [0-9a-f]+ opened user demo$"));
         QCOMPARE(sim.matching(opened).size(), right ? 1 : 0);
         // No third copy follows.
-        QVERIFY(!QTest::qWaitFor(
-            [&] { return client.count(QStringLiteral("login_ack")) > copies; }, 300));
+        QVERIFY(!QTest::qWaitFor([&] { return client.count(QStringLiteral("login_ack")) > copies; },
+                                 300));
     }
 }
 
@@ -1308,11 +1308,11 @@ void TestSim::startupErrors_data()
     const QString script = QStringLiteral("--script");
     const QByteArray good = R"({"delay_ms":1,"msg":{}})";
     QTest::newRow("negative --end-sessions-after")
-        << QStringList{QStringLiteral("--end-sessions-after"), QStringLiteral("-1")}
-        << QByteArray() << 2 << QStringLiteral("--end-sessions-after wants");
+        << QStringList{QStringLiteral("--end-sessions-after"), QStringLiteral("-1")} << QByteArray()
+        << 2 << QStringLiteral("--end-sessions-after wants");
     QTest::newRow("--answer-logins-late in seconds")
-        << QStringList{QStringLiteral("--answer-logins-late"), QStringLiteral("2s")}
-        << QByteArray() << 2 << QStringLiteral("--answer-logins-late wants");
+        << QStringList{QStringLiteral("--answer-logins-late"), QStringLiteral("2s")} << QByteArray()
+        << 2 << QStringLiteral("--answer-logins-late wants");
     QTest::newRow("script: invalid JSON")
         << QStringList{script, QStringLiteral("FILE")}
         << QByteArray("# header\n\n" + good + "\n{oops}\n") << 2 << QStringLiteral("FILE:4:");

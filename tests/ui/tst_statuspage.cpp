@@ -104,8 +104,8 @@ void TestStatusPage::figures()
 
     face->showFigures(data(json));
     QVERIFY(idle());
-    const QStringList onPage{text("#user_surveys"), text("#average_score"),
-                             text("#team_position"), text("#team_surveys")};
+    const QStringList onPage{text("#user_surveys"), text("#average_score"), text("#team_position"),
+                             text("#team_surveys")};
     QCOMPARE(onPage, shown);
 }
 
@@ -119,17 +119,21 @@ void TestStatusPage::call_data()
 
     QTest::newRow("a call starts") << QByteArray(R"({"call_started": true, "call_cli": "0123",
                                                      "call_question": 0})")
-                                   << QStringList{} << "" << "" << true;
+                                   << QStringList{} << ""
+                                   << "" << true;
     QTest::newRow("two answers of three questions")
         << QByteArray(R"({"call_question": 3, "call_answers": ["5", "4"]})")
-        << QStringList{"5", "4", ""} << "" << "" << false;
+        << QStringList{"5", "4", ""} << ""
+        << "" << false;
     QTest::newRow("past five questions stays at five")
         << QByteArray(R"({"call_question": 9, "call_answers": [1, 2, 3, 4, 5, 6, 7]})")
-        << QStringList{"1", "2", "3", "4", "5"} << "" << "" << false;
+        << QStringList{"1", "2", "3", "4", "5"} << ""
+        << "" << false;
     QTest::newRow("completed with its score")
         << QByteArray(R"({"call_question": 1, "call_answers": ["3"], "call_completed": true,
                           "call_score": "87"})")
-        << QStringList{"3"} << "check" << "87" << false;
+        << QStringList{"3"} << "check"
+        << "87" << false;
     QTest::newRow("numeric 0 is an outcome: not completed")
         << QByteArray(R"({"call_completed": 0, "call_score": "12"})") << QStringList{} << "cross"
         << "12" << false;

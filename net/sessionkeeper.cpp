@@ -132,6 +132,23 @@ void SessionKeeper::logOut()
     rearm();
 }
 
+void SessionKeeper::linkFailed()
+{
+    switch (state()) {
+    case State::LoggingIn:
+    case State::Settling:
+    case State::Holding:
+    case State::Resuming:
+        logOut();
+        break;
+    case State::Idle:
+    case State::TimedOut:
+    case State::Left:
+    case State::Exited:
+        break;
+    }
+}
+
 void SessionKeeper::linkLost()
 {
     m_machine.linkLost(now());

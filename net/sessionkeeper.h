@@ -54,6 +54,9 @@ public:
     void loginTimedOut();
     // The agent's logout: ends the session and anything under way.
     void logOut();
+    // The link itself failed (a server that cannot be verified): nothing more may go
+    // over it, so a login under way and a session held both end here.
+    void linkFailed();
     // The pings went unanswered: asks the server whether it is there at all; if it
     // answers, the session is gone and resuming starts.
     void linkLost();

@@ -537,16 +537,15 @@ void MainWindow::showLoginFormAgain(bool keepUsername)
 
 void MainWindow::onLinkFailed(const LinkFailure &failure)
 {
-    // No login goes out over a link whose server cannot be verified, and no other
-    // way is tried: the agent is told, and the login form is back.
+    // The keeper ends what went over the link; no other way is tried: the agent is
+    // told, and the login form is back.
     const LocalizedText text = DtlsPolicy::failureText(failure);
     note(QStringLiteral("no encrypted link to the server: %1").arg(text.english()));
     const bool loggingIn = m_loginState == LoginState::LoggingIn;
     const bool hadSession =
         m_loginState == LoginState::LoggedIn || m_loginState == LoginState::Resuming;
     m_loginTimer->stop();
-    if (loggingIn || hadSession)
-        m_keeper->logOut();
+    m_keeper->linkFailed();
     if (loggingIn)
         showLoginFormAgain(true);
     else if (hadSession)

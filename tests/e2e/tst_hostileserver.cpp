@@ -242,8 +242,10 @@ void TestHostileServer::sessionsEndedByTheServer()
 void TestHostileServer::lateOrDoubleAnswers_data()
 {
     QTest::addColumn<QStringList>("serverArguments");
-    QTest::newRow("late, after the first repeat") << QStringList{"--answer-logins-late", "2500"};
-    QTest::newRow("late, after every repeat") << QStringList{"--answer-logins-late", "4000"};
+    QTest::newRow("answered 2.5 s late, after both repeats")
+        << QStringList{"--answer-logins-late", "2500"};
+    QTest::newRow("answered 4 s late, near the login's 5 s")
+        << QStringList{"--answer-logins-late", "4000"};
     QTest::newRow("twice") << QStringList{"--answer-logins-twice"};
 }
 

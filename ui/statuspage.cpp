@@ -153,38 +153,34 @@ void StatusPage::readLogin(
 
 void StatusPage::showCompact(bool loggedIn)
 {
-    if (loggedIn) {
-        m_bridge->showElement(ExpandButton);
-        m_bridge->hideElement(CollapseButton);
-    }
-    m_bridge->addElementClass(Container, Collapsed);
-    m_bridge->hideElement(MediaBox);
-    m_bridge->showElement(MainBox);
-    m_bridge->setElementText(MediaButton, PageTexts::text(PageTexts::Text::Email));
+    showView(loggedIn, true, false);
 }
 
 void StatusPage::showExpanded(bool loggedIn)
 {
-    if (loggedIn) {
-        m_bridge->showElement(CollapseButton);
-        m_bridge->hideElement(ExpandButton);
-    }
-    m_bridge->removeElementClass(Container, Collapsed);
-    m_bridge->hideElement(MediaBox);
-    m_bridge->showElement(MainBox);
-    m_bridge->setElementText(MediaButton, PageTexts::text(PageTexts::Text::Email));
+    showView(loggedIn, false, false);
 }
 
 void StatusPage::showMedia(bool loggedIn)
 {
+    showView(loggedIn, false, true);
+}
+
+void StatusPage::showView(bool loggedIn, bool compact, bool media)
+{
     if (loggedIn) {
-        m_bridge->showElement(CollapseButton);
-        m_bridge->hideElement(ExpandButton);
+        // The button that leads to the other size.
+        m_bridge->showElement(compact ? ExpandButton : CollapseButton);
+        m_bridge->hideElement(compact ? CollapseButton : ExpandButton);
     }
-    m_bridge->removeElementClass(Container, Collapsed);
-    m_bridge->hideElement(MainBox);
-    m_bridge->showElement(MediaBox);
-    m_bridge->setElementText(MediaButton, PageTexts::text(PageTexts::Text::Main));
+    if (compact)
+        m_bridge->addElementClass(Container, Collapsed);
+    else
+        m_bridge->removeElementClass(Container, Collapsed);
+    m_bridge->hideElement(media ? MainBox : MediaBox);
+    m_bridge->showElement(media ? MediaBox : MainBox);
+    m_bridge->setElementText(
+        MediaButton, PageTexts::text(media ? PageTexts::Text::Main : PageTexts::Text::Email));
 }
 
 void StatusPage::showFigures(const QVariantMap &data)

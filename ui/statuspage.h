@@ -77,6 +77,10 @@ public:
     void showReasonPrompt();
 
 private:
+    // One of the three views: the compact or the grown window, the main or the
+    // media box.
+    void showView(bool loggedIn, bool compact, bool media);
+
     PageBridge *m_bridge;
 };
 

@@ -64,6 +64,10 @@ int main(int argc, char *argv[])
         {QStringLiteral("stream-seconds"),
          QStringLiteral("Length of each sustained stream (default 60, quick 5)."),
          QStringLiteral("s")},
+        {QStringLiteral("latency-seconds"),
+         QStringLiteral("Length of each latency run (default 10, quick 3); longer runs "
+                        "steady the p99."),
+         QStringLiteral("s")},
         {QStringLiteral("users"),
          QStringLiteral("Further brellows, each as another user (default 3, quick 1)."),
          QStringLiteral("n")},
@@ -86,6 +90,8 @@ int main(int argc, char *argv[])
     options.jsonPath = parser.value(QStringLiteral("json"));
     if (parser.isSet(QStringLiteral("stream-seconds")))
         options.streamMs = parser.value(QStringLiteral("stream-seconds")).toInt() * 1000;
+    if (parser.isSet(QStringLiteral("latency-seconds")))
+        options.latencyMs = parser.value(QStringLiteral("latency-seconds")).toInt() * 1000;
     if (parser.isSet(QStringLiteral("users")))
         options.users = parser.value(QStringLiteral("users")).toInt();
     bool ok = false;

@@ -545,6 +545,13 @@ bool Runner::readyMain()
     return true;
 }
 
+bool Runner::freshMain()
+{
+    m_main.reset();
+    m_mainBusy = false;
+    return readyMain();
+}
+
 void Runner::print()
 {
     QTextStream out(stdout);

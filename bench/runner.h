@@ -61,6 +61,8 @@ public:
     // The logged-in Brellow for the next measure: the same one, unless a measure left
     // it with work still queued, then a new one, logged in.
     bool readyMain();
+    // A new Brellow, just logged in: for what happens in the first seconds after a login.
+    bool freshMain();
     WebProcess *main() const { return m_main.get(); }
     // The client port of the main Brellow at the bench's server.
     quint16 mainPeer() const;

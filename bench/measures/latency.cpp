@@ -18,16 +18,39 @@ public:
 
     void run(Runner &bench) override
     {
-        if (!bench.readyMain())
-            return;
         const QString section = QStringLiteral("latency");
+        QJsonObject json;
+        // The first seconds after a login, while the page settles into its new face;
+        // then the same Brellow once settled.
+        if (!bench.freshMain())
+            return;
         WebProcess *page = bench.main();
         qint64 offset = 0;
         if (!bench.measureClockOffset(page, &offset)) {
             bench.add(section, QStringLiteral("error"), page->lastError());
             return;
         }
-        QJsonObject json;
+        const Runner::Latency early = bench.latency(100, 300, 900000, offset);
+        const double earlyP99 = percentile(early.latenciesMs, 99);
+        const double earlyMax = early.latenciesMs.isEmpty() ? NAN : early.latenciesMs.last();
+        json.insert(QStringLiteral("100 right after the login"),
+                    QJsonObject{{QStringLiteral("shown"), int(early.latenciesMs.size())},
+                                {QStringLiteral("p50_ms"), percentile(early.latenciesMs, 50)},
+                                {QStringLiteral("p99_ms"), earlyP99},
+                                {QStringLiteral("max_ms"), earlyMax}});
+        bench.add(section, QStringLiteral("100/s for 3 s right after the login: p50 / p99 / max"),
+                  QStringLiteral("%1 / %2 / %3 ms (%4 of 300 shown)")
+                      .arg(fmt(percentile(early.latenciesMs, 50), 2), fmt(earlyP99, 2),
+                           fmt(earlyMax, 2))
+                      .arg(early.latenciesMs.size()));
+        if (!bench.readyMain())
+            return;
+        page = bench.main();
+        pause(bench.options().settleMs);
+        if (!bench.measureClockOffset(page, &offset)) {
+            bench.add(section, QStringLiteral("error"), page->lastError());
+            return;
+        }
         const QList<int> rates{100, 1000, 10000};
         for (int r = 0; r < rates.size(); ++r) {
             const int rate = rates.at(r);

@@ -38,11 +38,11 @@ public:
                                 {QStringLiteral("p50_ms"), percentile(early.latenciesMs, 50)},
                                 {QStringLiteral("p99_ms"), earlyP99},
                                 {QStringLiteral("max_ms"), earlyMax}});
-        bench.add(section, QStringLiteral("100/s for 3 s right after the login: p50 / p99 / max"),
-                  QStringLiteral("%1 / %2 / %3 ms (%4 of 300 shown)")
-                      .arg(fmt(percentile(early.latenciesMs, 50), 2), fmt(earlyP99, 2),
-                           fmt(earlyMax, 2))
-                      .arg(early.latenciesMs.size()));
+        bench.add(
+            section, QStringLiteral("100/s for 3 s right after the login: p50 / p99 / max"),
+            QStringLiteral("%1 / %2 / %3 ms (%4 of 300 shown)")
+                .arg(fmt(percentile(early.latenciesMs, 50), 2), fmt(earlyP99, 2), fmt(earlyMax, 2))
+                .arg(early.latenciesMs.size()));
         if (!bench.readyMain())
             return;
         page = bench.main();

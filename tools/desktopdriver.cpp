@@ -261,6 +261,49 @@ QString findTrayIcon(int timeoutMs)
     return {};
 }
 
+bool exitFromTray(QString *failure)
+{
+    const QString icon = findTrayIcon();
+    if (icon.isEmpty()) {
+        *failure = QStringLiteral("no tray icon");
+        return false;
+    }
+    const QStringList before = brellowWindows();
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("4"),
+         QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("3")});
+    // The menu: a new window of Brellow's with its one entry, "Exit".
+    QString menu;
+    QElapsedTimer timer;
+    timer.start();
+    while (menu.isEmpty() && timer.elapsed() < 10000) {
+        for (const QString &id : brellowWindows()) {
+            if (!before.contains(id))
+                menu = id;
+        }
+        if (menu.isEmpty())
+            wait(100);
+    }
+    if (menu.isEmpty()) {
+        *failure = QStringLiteral("no tray menu");
+        return false;
+    }
+    // The open menu holds the keyboard: the first entry, then Return. A menu that
+    // is mapped but not yet taking keys gets them again.
+    for (int tries = 0; tries < 5; ++tries) {
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+        timer.restart();
+        while (timer.elapsed() < 2000) {
+            if (!brellowWindows().contains(menu))
+                return true;
+            wait(50);
+        }
+    }
+    *failure = QStringLiteral("the tray menu did not take the keys");
+    return false;
+}
+
 bool writeCallScript(const QString &path, const CallTimes &times)
 {
     const QString text =

@@ -81,6 +81,10 @@ QRect waitForWindowSize(const QString &windowId, const QSize &size, int timeoutM
 QString run(const QString &program, const QStringList &args);
 // Brellow's tray icon among its windows (small and square); empty after timeoutMs.
 QString findTrayIcon(int timeoutMs = 10000);
+// Chooses Exit in the tray icon's menu, as the agent does: a right click on the icon,
+// then the menu's one entry. False, with what went wrong in `failure`, when there was
+// no icon or no menu, or the menu took no keys.
+bool exitFromTray(QString *failure);
 
 // The practice server's script of one call after each login: the figures, a call
 // whose three answers arrive one by one, and its completed outcome (score "4.5").

@@ -35,7 +35,6 @@ private slots:
 
 private:
     QProcess *startHelper(const QString &program, const QStringList &args);
-    void exitFromTray();
     int logoutsOf(const QString &sessionId, int fromLine);
 
     QTemporaryDir m_dir;
@@ -45,10 +44,6 @@ private:
     QRect m_login;
     QList<qint64> m_exitTimes;
 };
-
-namespace {
-
-} // namespace
 
 QProcess *TestExit::startHelper(const QString &program, const QStringList &args)
 {
@@ -60,8 +55,6 @@ QProcess *TestExit::startHelper(const QString &program, const QStringList &args)
     helper->start(program, args);
     return helper;
 }
-
-// The tray icon: Brellow's small window that the panel's tray holds.
 
 void TestExit::initTestCase()
 {
@@ -101,34 +94,6 @@ void TestExit::cleanupTestCase()
     if (!m_exitTimes.isEmpty())
         qInfo("exits: %lld, median %lld ms, worst %lld ms", qint64(m_exitTimes.size()),
               m_exitTimes.at(m_exitTimes.size() / 2), m_exitTimes.last());
-}
-
-void TestExit::exitFromTray()
-{
-    const QString icon = findTrayIcon();
-    QVERIFY2(!icon.isEmpty(), "no tray icon");
-    const QStringList before = brellowWindows();
-    run("xdotool", {"mousemove", "--window", icon, "4", "4", "click", "3"});
-    // The menu: a new window of Brellow's with its one entry, "Exit".
-    QString menu;
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     for (const QString &id : brellowWindows()) {
-                         if (!before.contains(id))
-                             menu = id;
-                     }
-                     return !menu.isEmpty();
-                 },
-                 10000),
-             "no tray menu");
-    // The open menu holds the keyboard: the first entry, then Return. A menu that
-    // is mapped but not yet taking keys gets them again.
-    for (int tries = 0; tries < 5; ++tries) {
-        run("xdotool", {"key", "Down", "Return"});
-        if (QTest::qWaitFor([&] { return !brellowWindows().contains(menu); }, 2000))
-            return;
-    }
-    QFAIL("the tray menu did not take the keys");
 }
 
 // The "logout" datagrams that reached the server for this session, after the
@@ -244,8 +209,9 @@ void TestExit::endsAtEveryMoment()
 
     QElapsedTimer ending;
     ending.start();
+    QString trayFailure;
     if (how == QLatin1String("tray"))
-        exitFromTray();
+        QVERIFY2(exitFromTray(&trayFailure), qPrintable(trayFailure));
     else
         ::kill(pid_t(brellow.process().processId()), how == QLatin1String("SIGINT")   ? SIGINT
                                                      : how == QLatin1String("SIGHUP") ? SIGHUP

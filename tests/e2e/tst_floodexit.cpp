@@ -26,8 +26,8 @@ using namespace DesktopDriver;
 
 // A server that floods Brellow with "update_live" as fast as it can does not keep
 // it from ending: the real brellow, logged in on 127.0.0.1, gets SIGTERM at several
-// moments of the flood and leaves with exit code 0, logged out, while the flood
-// goes on.
+// moments of the flood, SIGINT, SIGHUP or the tray's Exit, and leaves with exit
+// code 0, logged out, while the flood goes on.
 class TestFloodExit : public QObject
 {
     Q_OBJECT
@@ -39,7 +39,9 @@ private slots:
     void endsDuringFlood();
 
 private:
-    QProcess *m_windowManager = nullptr;
+    QProcess *startHelper(const QString &program);
+
+    QList<QProcess *> m_helpers;
 };
 
 namespace {
@@ -170,34 +172,50 @@ QStringList readLog(const QString &path)
 
 } // namespace
 
+QProcess *TestFloodExit::startHelper(const QString &program)
+{
+    auto *helper = new QProcess(this);
+    ChildProcess::dieWithParent(*helper);
+    helper->setStandardOutputFile(QProcess::nullDevice());
+    helper->setStandardErrorFile(QProcess::nullDevice());
+    helper->start(program, {});
+    m_helpers << helper;
+    return helper;
+}
+
 void TestFloodExit::initTestCase()
 {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run under an X server");
-    m_windowManager = new QProcess(this);
-    ChildProcess::dieWithParent(*m_windowManager);
-    m_windowManager->setStandardOutputFile(QProcess::nullDevice());
-    m_windowManager->setStandardErrorFile(QProcess::nullDevice());
-    m_windowManager->start("openbox", {});
+    // A window manager, and a panel whose tray holds Brellow's icon for the tray's Exit.
+    QVERIFY(startHelper("openbox")->waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(selectionOwned("WM_S0"), 10000);
+    QVERIFY(startHelper("tint2")->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(selectionOwned("_NET_SYSTEM_TRAY_S0"), 10000);
 }
 
 void TestFloodExit::cleanupTestCase()
 {
-    if (m_windowManager) {
-        m_windowManager->terminate();
-        m_windowManager->waitForFinished(5000);
+    for (QProcess *helper : std::as_const(m_helpers)) {
+        helper->terminate();
+        helper->waitForFinished(5000);
     }
 }
 
 void TestFloodExit::endsDuringFlood_data()
 {
-    QTest::addColumn<int>("floodMs"); // how long the flood has gone on at SIGTERM
+    QTest::addColumn<QString>("how"); // SIGTERM, SIGINT, SIGHUP or tray
+    QTest::addColumn<int>("floodMs"); // how long the flood has gone on then
     for (int ms : {1000, 3000, 6000})
-        QTest::newRow(qPrintable(QStringLiteral("SIGTERM after %1 ms of flood").arg(ms))) << ms;
+        QTest::newRow(qPrintable(QStringLiteral("SIGTERM after %1 ms of flood").arg(ms)))
+            << "SIGTERM" << ms;
+    QTest::newRow("SIGINT after 3000 ms of flood") << "SIGINT" << 3000;
+    QTest::newRow("SIGHUP after 3000 ms of flood") << "SIGHUP" << 3000;
+    QTest::newRow("tray Exit after 3000 ms of flood") << "tray" << 3000;
 }
 
 void TestFloodExit::endsDuringFlood()
 {
+    QFETCH(QString, how);
     QFETCH(int, floodMs);
 
     FloodingServer server;
@@ -231,7 +249,13 @@ void TestFloodExit::endsDuringFlood()
     QTest::qWait(floodMs);
     QElapsedTimer ending;
     ending.start();
-    ::kill(pid_t(brellow.process().processId()), SIGTERM);
+    QString trayFailure;
+    const bool asked = how == QLatin1String("tray")
+                           ? exitFromTray(&trayFailure)
+                           : ::kill(pid_t(brellow.process().processId()),
+                                    how == QLatin1String("SIGINT")   ? SIGINT
+                                    : how == QLatin1String("SIGHUP") ? SIGHUP
+                                                                     : SIGTERM) == 0;
     // The flood goes on meanwhile; ten seconds tell a Brellow that cannot get to
     // its quit from a slow exit on a loaded machine.
     const bool ended =
@@ -242,10 +266,13 @@ void TestFloodExit::endsDuringFlood()
         brellow.process().kill();
         brellow.process().waitForFinished(5000);
     }
-    qInfo("ended %lld ms after SIGTERM; %lld datagrams sent", took, server.sent());
+    qInfo("ended %lld ms after %s; %lld datagrams sent", took, qPrintable(how), server.sent());
     const QStringList lines = readLog(logPath);
-    QVERIFY2(ended, qPrintable(QStringLiteral("still running 10 s after SIGTERM; log:\n") +
-                               lines.join('\n')));
+    QVERIFY2(asked, qPrintable(QStringLiteral("%1 not asked: %2").arg(how, trayFailure)));
+    QVERIFY2(
+        ended,
+        qPrintable(
+            QStringLiteral("still running 10 s after %1; log:\n%2").arg(how, lines.join('\n'))));
     QCOMPARE(brellow.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(brellow.process().exitCode(), 0);
     QVERIFY(!lines.isEmpty());

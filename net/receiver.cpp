@@ -167,6 +167,8 @@ void Receiver::handleDatagram(const QByteArray &datagram)
             emit loggedIn();
         else
             emit loginRefused();
+    } else if ((cmd == Messages::LogoutAck || cmd == Messages::ShutdownAck) && m_keeping) {
+        emit endReceived();
     } else if (cmd == Messages::LogoutAck || cmd == Messages::ShutdownAck) {
         // A "shutdown_ack" also answers a logout of a session the server no longer
         // knows: only an end we did not ask for is the server's own.

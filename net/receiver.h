@@ -40,7 +40,10 @@ public:
 
     // With keeping on, a "login_ack" only says what it brings (loginAnswered); the
     // SessionKeeper decides whether the session is taken (takeSession), logged out
-    // (logoutSession) or left alone, and logout() forgets the session at once.
+    // (logoutSession) or left alone, and logout() forgets the session at once. A
+    // "logout_ack" or "shutdown_ack" names no session: it only says it came
+    // (endReceived), and the keeper decides whether it ends the held session
+    // (dropSession).
     void setSessionKeeping(bool on) { m_keeping = on; }
     void takeSession(const QString &sessionId, const QVariantList &mediaLinks);
     // A "logout" for sessionId, held or not; a held one is forgotten at once.
@@ -59,7 +62,8 @@ public:
     static QString hashPassword(const QString &password);
 
     // How the last session ended: asked for by our own "logout", or ended by the
-    // server on its own (a restart, an idle timeout, a supervisor).
+    // server on its own (a restart, an idle timeout, a supervisor). With keeping on,
+    // the keeper's dropSession is the server's end.
     enum class SessionEnd
     {
         Asked,    // the answer to our own "logout"
@@ -79,6 +83,8 @@ signals:
     void loginRefused();
     // With keeping on: every "login_ack", a refusal's sessionId empty.
     void loginAnswered(const QString &sessionId, const QVariantList &mediaLinks);
+    // With keeping on: every "logout_ack" and "shutdown_ack".
+    void endReceived();
     // A "test_ack": the server is there, whatever it thinks of our session.
     void testAnswered();
     // Every datagram from the server but a "test_ack", understood or not: it is

@@ -92,9 +92,8 @@ SessionKeeper::SessionKeeper(Receiver *receiver, const Timings &timings, quint32
                 m_machine.loginAnswered(sessionId, now());
                 rearm();
             });
-    connect(m_receiver, &Receiver::loggedOut, this, [this] {
-        if (m_receiver->lastSessionEnd() == Receiver::SessionEnd::ByServer)
-            m_machine.sessionEnded(now());
+    connect(m_receiver, &Receiver::endReceived, this, [this] {
+        m_machine.endReceived(now());
         rearm();
     });
 }

@@ -149,12 +149,17 @@ void SessionMachine::abandon()
     m_pendingUsername.clear();
 }
 
+void SessionMachine::sendLogout(const QString &sessionId, qint64 nowMs)
+{
+    m_port.sendLogout(sessionId);
+    m_lastLogoutMs = nowMs;
+}
+
 void SessionMachine::logOut(qint64 nowMs)
 {
-    Q_UNUSED(nowMs)
     switch (m_state) {
     case State::Holding:
-        m_port.sendLogout(m_sessionId);
+        sendLogout(m_sessionId, nowMs);
         m_sessionId.clear();
         m_unanswered = false;
         abandon();
@@ -176,11 +181,10 @@ void SessionMachine::logOut(qint64 nowMs)
 
 void SessionMachine::exit(qint64 nowMs)
 {
-    Q_UNUSED(nowMs)
     if (m_state == State::Exited)
         return;
     if (m_state == State::Holding) {
-        m_port.sendLogout(m_sessionId);
+        sendLogout(m_sessionId, nowMs);
         m_sessionId.clear();
         m_unanswered = false;
     }
@@ -262,17 +266,21 @@ void SessionMachine::loginAnswered(const QString &sessionId, qint64 nowMs)
     case State::Exited:
         m_unanswered = false;
         if (!refusal) {
-            m_port.sendLogout(sessionId);
+            sendLogout(sessionId, nowMs);
             m_port.strayLoggedOut(sessionId);
         }
         break;
     }
 }
 
-void SessionMachine::sessionEnded(qint64 nowMs)
+void SessionMachine::endReceived(qint64 nowMs)
 {
-    if (m_state == State::Holding)
+    if (m_lastLogoutMs >= 0 && nowMs < m_lastLogoutMs + m_timings.lateMs)
+        return;
+    if (m_state == State::Holding) {
+        m_port.dropSession();
         endHeld(End::ByServer, nowMs);
+    }
 }
 
 void SessionMachine::linkLost(qint64 nowMs)

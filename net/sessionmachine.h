@@ -41,9 +41,14 @@ namespace Brellow {
 //     for it. In every state a copy of an answer to a login given up (within lateMs
 //     of the first copy) is dropped. The protocol names no login in its answer: an
 //     answer later than lateMs after its login would count as the next login's.
-//   Ended: the server ended the held session (an end we did not ask for, or a server
-//     that answers "test" but no longer knows the session). Resuming, unless there are
-//     no credentials, resuming is off, or this was the endsToStop-th end within
+//   Ended: the server ended the held session: a "logout_ack" or "shutdown_ack" that
+//     answers no logout of ours, or a server that answers "test" but no longer knows
+//     the session. Neither names a session, so one that comes within lateMs of a
+//     logout we sent is that logout's answer (or a copy of it) and ends nothing; a
+//     real end missed so is answered again to the next ping. (A copy of an end that
+//     the network delays past the next session's confirmation ends that one: it is
+//     resumed.) Resuming, unless there
+//     are no credentials, resuming is off, or this was the endsToStop-th end within
 //     endsWithinMs: then Left, and the agent is told.
 //   Resuming's timer: attempts spaced by the back-off, which goes on from one end to
 //     the next and starts over only after a session held for stableMs; a repeat of an
@@ -178,8 +183,9 @@ public:
     void exit(qint64 nowMs);
     // A "login_ack"; an empty sessionId is a refusal.
     void loginAnswered(const QString &sessionId, qint64 nowMs);
-    // The server ended the held session without our asking.
-    void sessionEnded(qint64 nowMs);
+    // A "logout_ack" or "shutdown_ack": the answer to a logout of ours, or the
+    // server's end of the held session.
+    void endReceived(qint64 nowMs);
     // Pings go unanswered: the next "test" answered says whether only the session is gone.
     void linkLost(qint64 nowMs);
     // Any datagram from the server but a "test_ack".
@@ -198,6 +204,7 @@ private:
     void abandon();
     void logInOrSettle(const QString &username, const QString &digest, qint64 nowMs);
     void take(const QString &sessionId, qint64 nowMs);
+    void sendLogout(const QString &sessionId, qint64 nowMs);
     void wipe(QString &text);
     void clearTimers();
 
@@ -216,6 +223,8 @@ private:
     // A login of the current (or last) attempt went, and nothing has answered it.
     bool m_unanswered = false;
     qint64 m_lastLoginMs = 0;
+    // When the last "logout" went: its answer may come until lateMs after it.
+    qint64 m_lastLogoutMs = -1;
     // Since the agent's login: the logins sent, and their answers by session id (a
     // refusal's is empty) with when each first came. A server gives each login a
     // session id of its own.

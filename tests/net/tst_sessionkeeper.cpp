@@ -26,6 +26,7 @@ private slots:
     void resumeStops();
     void nothingToResume();
     void confirmationAfterLogoutIsLoggedOut();
+    void lateLogoutAnswerEndsNoNewSession();
     void exitWaitsBrieflyForAnswer_data();
     void exitWaitsBrieflyForAnswer();
 
@@ -169,8 +170,9 @@ void TestSessionKeeper::resumeLogsInWithTheSameCredentials()
     QCOMPARE(logout.value("cmd").toString(), QStringLiteral("logout"));
     QCOMPARE(logout.value("session_id").toString(), QStringLiteral("s-2"));
     QVERIFY(!peer.receiver->isLoggedIn());
+    QSignalSpy answered(peer.receiver.get(), &Receiver::endReceived);
     peer.send(R"({"cmd":"logout_ack"})");
-    QTRY_COMPARE(peer.receiver->lastSessionEnd(), Receiver::SessionEnd::Unheld);
+    QTRY_COMPARE(answered.size(), 1);
     QCOMPARE(ended.size(), 1);
     QCOMPARE(keeper.state(), SessionKeeper::State::Left);
 }
@@ -279,6 +281,48 @@ void TestSessionKeeper::confirmationAfterLogoutIsLoggedOut()
     QCOMPARE(stray.size(), 1);
     QVERIFY(!peer.receiver->isLoggedIn());
     QCOMPARE(keeper.state(), SessionKeeper::State::Left);
+}
+
+void TestSessionKeeper::lateLogoutAnswerEndsNoNewSession()
+{
+    Peer peer;
+    SessionKeeper::Timings timings = fast();
+    timings.lateMs = 800;
+    SessionKeeper keeper(peer.receiver.get(), timings, 5);
+    keeper.setResumeLimitMs(HourMs);
+    holdSession(peer, keeper);
+    QSignalSpy ended(&keeper, &SessionKeeper::ended);
+    QSignalSpy answered(peer.receiver.get(), &Receiver::endReceived);
+
+    // The agent logs out and in again at once; the answer to the logout, which
+    // names no session, comes after the new session's confirmation.
+    keeper.logOut();
+    QCOMPARE(parse(peer.next()).value("cmd").toString(), QStringLiteral("logout"));
+    keeper.logIn(QStringLiteral("anna"), QStringLiteral("secret"));
+    QCOMPARE(parse(peer.next()).value("cmd").toString(), QStringLiteral("login"));
+    peer.logIn("s-2");
+    QCOMPARE(keeper.state(), SessionKeeper::State::Holding);
+    peer.send(R"({"cmd":"logout_ack"})");
+    peer.send(R"({"cmd":"shutdown_ack"})"); // doubled on the way, or said twice
+    QTRY_COMPARE(answered.size(), 2);
+    QCOMPARE(ended.size(), 0);
+    QCOMPARE(keeper.state(), SessionKeeper::State::Holding);
+    QVERIFY(peer.receiver->isLoggedIn());
+    peer.receiver->ping();
+    QJsonObject ping;
+    for (ping = parse(peer.next()); ping.value("cmd") != QLatin1String("ping");
+         ping = parse(peer.next()))
+        QVERIFY(!ping.isEmpty());
+    QCOMPARE(ping.value("session_id").toString(), QStringLiteral("s-2"));
+
+    // Once a logout's answer is no longer due, an end is the server's own.
+    QTest::qWait(timings.lateMs);
+    peer.send(R"({"cmd":"shutdown_ack"})");
+    QTRY_COMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().first().value<SessionKeeper::End>(), SessionKeeper::End::ByServer);
+    QCOMPARE(peer.receiver->lastSessionEnd(), Receiver::SessionEnd::ByServer);
+    QVERIFY(!peer.receiver->isLoggedIn());
+    QCOMPARE(keeper.state(), SessionKeeper::State::Resuming);
 }
 
 void TestSessionKeeper::exitWaitsBrieflyForAnswer_data()

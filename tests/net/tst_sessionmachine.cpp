@@ -1,6 +1,7 @@
 #include <net/sessionmachine.h>
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -57,6 +58,11 @@ public:
     bool resuming = false;
     qint64 heldSince = 0;
     QList<qint64> ends; // the server's ends since the agent's login
+    QString dropped;    // the session last forgotten as ended
+    // The sessions a simulated server keeps open (not kept for scripts), and whether
+    // the datagram being delivered answers a logout.
+    QSet<QString> serverKeeps;
+    bool answeringLogout = false;
     const SessionMachine::Timings timings{};
 
     void fail(const QString &what)
@@ -97,7 +103,11 @@ public:
         if (sessionId == held)
             held.clear();
     }
-    void dropSession() override { held.clear(); }
+    void dropSession() override
+    {
+        dropped = held;
+        held.clear();
+    }
 
     void stateChanged(State, State to) override
     {
@@ -114,8 +124,13 @@ public:
         if (loginsThisAttempt > LoginsPerAttempt)
             fail(QStringLiteral("%1 logins in one attempt").arg(loginsThisAttempt));
     }
-    void ended(SessionMachine::End) override
+    void ended(SessionMachine::End how) override
     {
+        // The answer to a logout of ours names no session either: it must never
+        // be taken for the end of a session the server still keeps.
+        if (how == SessionMachine::End::ByServer && answeringLogout &&
+            serverKeeps.contains(dropped))
+            fail(QStringLiteral("session %1 taken for ended, the server keeps it").arg(dropped));
         ends << now;
         while (ends.first() <= now - timings.endsWithinMs)
             ends.removeFirst();
@@ -161,20 +176,11 @@ public:
     }
 };
 
-// The server's "logout_ack" or "shutdown_ack" for the held session: the link forgets
-// it by itself, as the Receiver does, and tells the machine.
-void endByServer(SessionMachine &machine, Recorder &port)
-{
-    if (port.held.isEmpty())
-        return;
-    port.held.clear();
-    machine.sessionEnded(port.now);
-}
-
 // Runs a script: words separated by blanks.
 //   login logout exit timeout  the agent's
 //   ack:ID ack:                a "login_ack", with a session or without (a refusal)
-//   end vanish test            the server ends the session; answers a test for a
+//   end vanish test            a "logout_ack" or "shutdown_ack" (the server ends the
+//                              session, or answers a logout); answers a test for a
 //                              session it forgot; answers a test
 //   +MS                        time passes, the machine's timers firing on the way
 //   next                       time passes up to the machine's next timer
@@ -206,7 +212,7 @@ void run(SessionMachine &machine, Recorder &port, const QString &script)
         else if (word.startsWith(QLatin1String("ack:")))
             machine.loginAnswered(word.mid(4), now);
         else if (word == QLatin1String("end"))
-            endByServer(machine, port);
+            machine.endReceived(now);
         else if (word == QLatin1String("vanish")) {
             machine.linkLost(now);
             machine.testAnswered(now);
@@ -284,6 +290,17 @@ void TestSessionMachine::sequences_data()
         << "login +100 exit ack:s1 +10000" << State::Exited << 1 << "" << QStringList{"s1"} << "";
     QTest::newRow("exit while resuming sends nothing more")
         << "login ack:s1 end exit +60000" << State::Exited << 1 << "" << none << "";
+    // "logout_ack" names no session: the late answer to the agent's logout, or to
+    // the logout of a stray confirmation, is not the end of the next session.
+    QTest::newRow("a logout's late answer ends nothing")
+        << "login ack:s1 logout login ack:s2 +500 end +10000" << State::Holding << 2 << "s2"
+        << QStringList{"s1"} << "";
+    QTest::newRow("answers to two logouts, one of a stray, end nothing")
+        << "login +1100 ack:s1 logout ack:s2 login ack:s3 +200 end end +10000" << State::Holding
+        << 3 << "s3" << QStringList{"s1", "s2"} << "";
+    QTest::newRow("an end after a logout's time is the server's")
+        << "login ack:s1 logout login ack:s2 +3000 end next" << State::Resuming << 3 << ""
+        << QStringList{"s1"} << "";
     QTest::newRow("confirmation unasked in a fresh run is shown")
         << "ack:s1" << State::Holding << 0 << "s1" << none << "";
     QTest::newRow("unasked session ended: nothing to resume with")
@@ -356,6 +373,7 @@ QStringList randomRun(quint32 seed, int *loginsOut)
     };
     int seenLogins = 0;
     int seenTests = 0;
+    int seenLogouts = 0;
     const auto serve = [&] {
         // The server answers each new login and test that got through to it.
         for (; seenLogins < port.logins; ++seenLogins) {
@@ -365,13 +383,27 @@ QStringList randomRun(quint32 seed, int *loginsOut)
             if (port.now < takesLoginsFromMs)
                 continue;
             QString id;
-            if (!refuses)
+            if (!refuses) {
                 id = QStringLiteral("g%1-%2").arg(gen).arg(++sessions);
+                port.serverKeeps.insert(id);
+            }
             sessionGeneration.insert(id, gen);
             deliver([&machine, &port, id] { machine.loginAnswered(id, port.now); });
         }
         for (; seenTests < port.tests; ++seenTests)
             deliver([&machine, &port] { machine.testAnswered(port.now); });
+        // Each logout that gets through is answered, whether the session was open
+        // or not ("shutdown_ack").
+        for (; seenLogouts < port.loggedOut.size(); ++seenLogouts) {
+            if (random.generateDouble() < loss)
+                continue;
+            port.serverKeeps.remove(port.loggedOut.at(seenLogouts));
+            deliver([&machine, &port] {
+                port.answeringLogout = true;
+                machine.endReceived(port.now);
+                port.answeringLogout = false;
+            });
+        }
     };
 
     QString lastHeld;
@@ -433,9 +465,10 @@ QStringList randomRun(quint32 seed, int *loginsOut)
         } else {
             // The server: ends the session, or forgets it and answers a test for it.
             const int pick = int(random.bounded(3));
-            if (pick == 0)
-                endByServer(machine, port);
-            else if (pick == 1)
+            if (pick == 0 && !port.held.isEmpty()) {
+                port.serverKeeps.remove(port.held);
+                deliver([&machine, &port] { machine.endReceived(port.now); });
+            } else if (pick == 1)
                 machine.linkLost(port.now);
             else
                 machine.datagramReceived(port.now);

@@ -53,6 +53,12 @@ void TestLossyLogin::init()
 
 void TestLossyLogin::cleanup()
 {
+    // What the server saw tells a lost datagram from a login never sent.
+    if (QTest::currentTestFailed()) {
+        const QStringList lines = m_sim->lines();
+        for (const QString &line : lines.mid(qMax(0, int(lines.size()) - 120)))
+            qInfo("server: %s", qPrintable(line));
+    }
     m_window.reset();
     m_sim.reset();
 }
@@ -115,6 +121,9 @@ void TestLossyLogin::loginsOverABadLine()
                 receiver->dropSession();
             continue;
         }
+        qInfo("attempt %d failed: \"%s\"; relay up %lld, down %lld", attempt,
+              qPrintable(box->text()), qlonglong(relay.counts(UdpRelay::Up).received),
+              qlonglong(relay.counts(UdpRelay::Down).received));
         if (box->text() == CheckCredentials)
             ++blamedOnPassword;
         else if (box->text() == ServerSilent)

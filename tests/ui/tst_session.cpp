@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QWebEnginePage>
 
 #include <QJsonArray>
@@ -547,10 +548,10 @@ void TestSession::loggedOutWhileLoggingIn()
     QTRY_COMPARE(w.loginState(), MainWindow::LoginState::LoggingIn);
     // An end of no session of ours (the answer to an earlier logout, or a doubled
     // one) leaves the login under way alone.
+    QSignalSpy ends(Application::instance()->receiver(), &Receiver::endReceived);
     server->send(QByteArray(R"({"cmd":"shutdown_ack"})"));
     server->send(QByteArray(R"({"cmd":"logout_ack"})"));
-    QTRY_COMPARE(Application::instance()->receiver()->lastSessionEnd(),
-                 Receiver::SessionEnd::Unheld);
+    QTRY_COMPARE(ends.size(), 2);
     settle(w);
     QCOMPARE(w.loginState(), MainWindow::LoginState::LoggingIn);
     QCOMPARE(UiTest::text(w, "#login_button"), QStringLiteral("Logging in"));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QUdpSocket>
 
@@ -18,17 +18,17 @@ inline constexpr qint64 SliceNs = 5'000'000;
 // Hands the datagrams waiting on `socket` to handle(datagram, sender, senderPort),
 // a slice at a time. Datagrams left over stay in the socket's buffer: every read
 // re-arms the socket's read notifier, so the event loop wakes the owner again with
-// readyRead once it has served what else is due. Returns whether it stopped with
-// datagrams still waiting.
+// readyRead once it has served what else is due, but only after a read: each call
+// with a datagram waiting reads at least one, however late it starts. `slice` is the
+// wake-up's time, SliceNs from the call unless given. Returns whether it stopped
+// with datagrams still waiting.
 // A closed peer port shows up as readyRead with nothing to read and readDatagram
 // failing, whatever hasPendingDatagrams() claims: the loop stops then.
-template <typename Handler> bool drain(QUdpSocket &socket, Handler handle)
+template <typename Handler>
+bool drain(QUdpSocket &socket, Handler handle,
+           QDeadlineTimer slice = QDeadlineTimer(std::chrono::nanoseconds(SliceNs)))
 {
-    QElapsedTimer slice;
-    slice.start();
-    for (int count = 0; socket.hasPendingDatagrams(); ++count) {
-        if (count == SliceDatagrams || slice.nsecsElapsed() >= SliceNs)
-            return true;
+    for (int count = 0; socket.hasPendingDatagrams();) {
         const qint64 size = socket.pendingDatagramSize();
         if (size < 0)
             break;
@@ -40,6 +40,10 @@ template <typename Handler> bool drain(QUdpSocket &socket, Handler handle)
             break;
         datagram.truncate(read);
         handle(datagram, from, port);
+        // Looked at after a read, never before the first: a wake-up that ends
+        // without one is the socket's last.
+        if (++count == SliceDatagrams || slice.hasExpired())
+            return socket.hasPendingDatagrams();
     }
     return false;
 }

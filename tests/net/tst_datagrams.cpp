@@ -16,6 +16,7 @@ private slots:
     void handlesAllInSlices_data();
     void handlesAllInSlices();
     void stopsWhenTheReadFails();
+    void wakesAgainAfterASliceOverAtOnce();
 };
 
 void TestDatagrams::handlesAllInSlices_data()
@@ -101,6 +102,35 @@ void TestDatagrams::stopsWhenTheReadFails()
     QTRY_VERIFY(wakeUps > 0);
     QCOMPARE(leftOver, false);
     QCOMPARE(handled, 0);
+}
+
+void TestDatagrams::wakesAgainAfterASliceOverAtOnce()
+{
+    // A wake-up whose time is up before its first read (the process was held up
+    // right there on a busy machine) must still read: Qt wakes the socket's owner
+    // again only after a read, and would otherwise never again.
+    QUdpSocket receiver;
+    QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
+    QUdpSocket sender;
+    constexpr int Count = 3;
+    for (int i = 0; i < Count; ++i)
+        QCOMPARE(sender.writeDatagram(QByteArray::number(i), QHostAddress::LocalHost,
+                                      receiver.localPort()),
+                 qint64(1));
+    QList<int> numbers;
+    QList<int> perWakeUp;
+    QObject::connect(&receiver, &QUdpSocket::readyRead, [&] {
+        const qsizetype before = numbers.size();
+        Datagrams::drain(
+            receiver,
+            [&](const QByteArray &datagram, const QHostAddress &, quint16) {
+                numbers << datagram.toInt();
+            },
+            QDeadlineTimer(0));
+        perWakeUp << int(numbers.size() - before);
+    });
+    QTRY_COMPARE(numbers, (QList<int>{0, 1, 2}));
+    QCOMPARE(perWakeUp, (QList<int>{1, 1, 1}));
 }
 
 QTEST_GUILESS_MAIN(TestDatagrams)

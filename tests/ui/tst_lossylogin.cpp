@@ -58,6 +58,11 @@ void TestLossyLogin::cleanup()
         const QStringList lines = m_sim->lines();
         for (const QString &line : lines.mid(qMax(0, int(lines.size()) - 120)))
             qInfo("server: %s", qPrintable(line));
+        QProcess &process = m_sim->process();
+        qInfo("server process: state %d, exit %d (%s), stderr: %s", int(process.state()),
+              process.exitCode(),
+              process.exitStatus() == QProcess::NormalExit ? "normal" : "crashed",
+              process.readAllStandardError().constData());
     }
     m_window.reset();
     m_sim.reset();
@@ -121,9 +126,10 @@ void TestLossyLogin::loginsOverABadLine()
                 receiver->dropSession();
             continue;
         }
-        qInfo("attempt %d failed: \"%s\"; relay up %lld, down %lld", attempt,
-              qPrintable(box->text()), qlonglong(relay.counts(UdpRelay::Up).received),
-              qlonglong(relay.counts(UdpRelay::Down).received));
+        const UdpRelay::Counts up = relay.counts(UdpRelay::Up);
+        qInfo("attempt %d failed: \"%s\"; relay up %lld in, %lld out, %lld failed; down %lld",
+              attempt, qPrintable(box->text()), qlonglong(up.received), qlonglong(up.sent),
+              qlonglong(up.failed), qlonglong(relay.counts(UdpRelay::Down).received));
         if (box->text() == CheckCredentials)
             ++blamedOnPassword;
         else if (box->text() == ServerSilent)

@@ -43,13 +43,12 @@ namespace Brellow {
 //     answer later than lateMs after its login would count as the next login's.
 //   Ended: the server ended the held session: a "logout_ack" or "shutdown_ack" that
 //     answers no logout of ours, or a server that answers "test" but no longer knows
-//     the session. Neither names a session, so one that comes within lateMs of a
-//     logout we sent is that logout's answer (or a copy of it) and ends nothing; a
+//     the session. The two acks name no session, so one that comes within lateMs of
+//     a logout we sent is that logout's answer (or a copy of it) and ends nothing; a
 //     real end missed so is answered again to the next ping. (A copy of an end that
 //     the network delays past the next session's confirmation ends that one: it is
-//     resumed.) Resuming, unless there
-//     are no credentials, resuming is off, or this was the endsToStop-th end within
-//     endsWithinMs: then Left, and the agent is told.
+//     resumed.) Resuming, unless there are no credentials, resuming is off, or this
+//     was the endsToStop-th end within endsWithinMs: then Left, and the agent is told.
 //   Resuming's timer: attempts spaced by the back-off, which goes on from one end to
 //     the next and starts over only after a session held for stableMs; a repeat of an
 //     attempt's login while the server answers its "test" but not the login; the stop

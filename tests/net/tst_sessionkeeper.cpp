@@ -296,6 +296,8 @@ void TestSessionKeeper::lateLogoutAnswerEndsNoNewSession()
 
     // The agent logs out and in again at once; the answer to the logout, which
     // names no session, comes after the new session's confirmation.
+    QElapsedTimer sinceLogout;
+    sinceLogout.start();
     keeper.logOut();
     QCOMPARE(parse(peer.next()).value("cmd").toString(), QStringLiteral("logout"));
     keeper.logIn(QStringLiteral("anna"), QStringLiteral("secret"));
@@ -315,10 +317,16 @@ void TestSessionKeeper::lateLogoutAnswerEndsNoNewSession()
         QVERIFY(!ping.isEmpty());
     QCOMPARE(ping.value("session_id").toString(), QStringLiteral("s-2"));
 
-    // Once a logout's answer is no longer due, an end is the server's own.
-    QTest::qWait(timings.lateMs);
-    peer.send(R"({"cmd":"shutdown_ack"})");
-    QTRY_COMPARE(ended.size(), 1);
+    // Ends keep coming: each is taken for the logout's answer while one is due, and
+    // the first after that is the server's own.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            peer.send(R"({"cmd":"shutdown_ack"})");
+            return !ended.isEmpty();
+        },
+        10 * timings.lateMs));
+    QVERIFY(sinceLogout.elapsed() >= timings.lateMs);
+    QCOMPARE(ended.size(), 1);
     QCOMPARE(ended.first().first().value<SessionKeeper::End>(), SessionKeeper::End::ByServer);
     QCOMPARE(peer.receiver->lastSessionEnd(), Receiver::SessionEnd::ByServer);
     QVERIFY(!peer.receiver->isLoggedIn());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <net/datagrams.h>
 #include <net/linkfailure.h>
 
 #include <QByteArray>
@@ -16,7 +17,7 @@ class DatagramLink : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int MaxDatagramSize = 65536;
+    static constexpr int MaxDatagramSize = Datagrams::MaxDatagramSize;
 
     using QObject::QObject;
 

@@ -14,6 +14,8 @@ namespace Datagrams {
 // signals, timers and the page.
 inline constexpr int SliceDatagrams = 64;
 inline constexpr qint64 SliceNs = 5'000'000;
+// The largest datagram UDP carries.
+inline constexpr int MaxDatagramSize = 65536;
 
 // Hands the datagrams waiting on `socket` to handle(datagram, sender, senderPort),
 // a slice at a time. Datagrams left over stay in the socket's buffer: every read
@@ -46,6 +48,38 @@ bool drain(QUdpSocket &socket, Handler handle,
             return socket.hasPendingDatagrams();
     }
     return false;
+}
+
+// What one wake-up of a socket found.
+enum class WakeUp
+{
+    Read,       // at least one datagram
+    Unreachable // nothing to read: on a connected socket, the kernel's "unreachable"
+};
+
+// drain() for a readyRead, the way every socket of Brellow's and its tools is read.
+// A socket woken with nothing to read tells of new datagrams again only after a
+// read, so one read is made then; a datagram that has come meanwhile is handled as
+// usual. That wake-up is what a connected socket gets when its datagram found no one
+// at the other end (Qt's look for a waiting datagram has taken the kernel's error).
+template <typename Handler> WakeUp serve(QUdpSocket &socket, Handler handle)
+{
+    bool handled = false;
+    drain(socket, [&](const QByteArray &datagram, const QHostAddress &from, quint16 port) {
+        handled = true;
+        handle(datagram, from, port);
+    });
+    if (handled)
+        return WakeUp::Read;
+    QByteArray datagram(MaxDatagramSize, Qt::Uninitialized);
+    QHostAddress from;
+    quint16 port = 0;
+    const qint64 read = socket.readDatagram(datagram.data(), datagram.size(), &from, &port);
+    if (read < 0)
+        return WakeUp::Unreachable;
+    datagram.truncate(read);
+    handle(datagram, from, port);
+    return WakeUp::Read;
 }
 
 } // namespace Datagrams

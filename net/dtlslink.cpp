@@ -231,29 +231,17 @@ void DtlsLink::sendEncrypted(const QByteArray &datagram)
 
 void DtlsLink::onReadyRead()
 {
-    bool read = false;
     // What a handler does may replace the socket; the rest of the old one's
     // datagrams belong to no association of ours.
     QUdpSocket *const socket = m_socket;
-    Datagrams::drain(*socket, [&](const QByteArray &datagram, const QHostAddress &, quint16) {
-        read = true;
-        if (socket == m_socket)
-            handleRecord(datagram);
-    });
-    if (read)
-        return;
-    // Woken with nothing to read: the kernel's "unreachable" for a datagram of ours
-    // (Qt's look for a waiting datagram has taken the error itself): nobody is at
-    // the terminator's port any more. The socket tells of new datagrams again only
-    // after a read; one that has come meanwhile is handled as usual.
-    QByteArray datagram(MaxDatagramSize, Qt::Uninitialized);
-    const qint64 size = socket->readDatagram(datagram.data(), datagram.size());
-    if (size >= 0) {
-        datagram.truncate(size);
-        handleRecord(datagram);
-    } else if (m_state == State::Up) {
+    const Datagrams::WakeUp found =
+        Datagrams::serve(*socket, [&](const QByteArray &datagram, const QHostAddress &, quint16) {
+            if (socket == m_socket)
+                handleRecord(datagram);
+        });
+    // Nobody is at the terminator's port any more.
+    if (found == Datagrams::WakeUp::Unreachable && socket == m_socket && m_state == State::Up)
         drop();
-    }
 }
 
 void DtlsLink::handleRecord(const QByteArray &datagram)

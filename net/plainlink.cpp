@@ -26,22 +26,11 @@ void PlainLink::send(const QByteArray &datagram)
 
 void PlainLink::onReadyRead()
 {
-    bool handled = false;
-    Datagrams::drain(*m_socket, [&](const QByteArray &datagram, const QHostAddress &, quint16) {
-        handled = true;
+    // An "unreachable" while the server was away is nothing to tell: the pings tell
+    // whether it is back.
+    Datagrams::serve(*m_socket, [this](const QByteArray &datagram, const QHostAddress &, quint16) {
         emit received(datagram);
     });
-    if (handled)
-        return;
-    // Woken with nothing to read: the kernel's "unreachable" for a datagram of ours
-    // while the server was away. The socket tells of new datagrams again only after
-    // a read, so read once; one that has come meanwhile is handled as usual.
-    QByteArray datagram(MaxDatagramSize, Qt::Uninitialized);
-    const qint64 read = m_socket->readDatagram(datagram.data(), datagram.size());
-    if (read >= 0) {
-        datagram.truncate(read);
-        emit received(datagram);
-    }
 }
 
 } // namespace Brellow

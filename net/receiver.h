@@ -19,7 +19,6 @@ class Receiver : public QObject
 
 public:
     static constexpr int ConnectTimeoutMs = 5000;
-    static constexpr int MaxDatagramSize = DatagramLink::MaxDatagramSize;
 
     // Connects at once, waiting at most connectTimeoutMs.
     Receiver(QObject *parent, const QString &host, int port,

@@ -70,7 +70,7 @@ QSslConfiguration DtlsServer::serverConfiguration(const QString &certificateFile
 
 void DtlsServer::onReadyRead()
 {
-    Datagrams::drain(*m_socket, [this](const QByteArray &datagram, const QHostAddress &from,
+    Datagrams::serve(*m_socket, [this](const QByteArray &datagram, const QHostAddress &from,
                                        quint16 port) { handle(datagram, from, port); });
 }
 

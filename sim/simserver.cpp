@@ -83,7 +83,7 @@ quint16 SimServer::port() const
 
 void SimServer::onReadyRead()
 {
-    Datagrams::drain(*m_socket, [this](const QByteArray &datagram, const QHostAddress &from,
+    Datagrams::serve(*m_socket, [this](const QByteArray &datagram, const QHostAddress &from,
                                        quint16 port) { handleDatagram(datagram, from, port); });
 }
 

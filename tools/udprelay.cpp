@@ -10,33 +10,9 @@ namespace Brellow {
 
 namespace {
 
-constexpr int MaxDatagramSize = 65536;
-
 QString peerKey(const QHostAddress &address, quint16 port)
 {
     return address.toString() + QLatin1Char('|') + QString::number(port);
-}
-
-// Reads every waiting datagram. A socket woken by an ICMP error (the other side's port is
-// closed) has nothing to read but tells of new datagrams again only after one read.
-template <typename Handler> void readAll(QUdpSocket &socket, Handler handle)
-{
-    bool handled = false;
-    Datagrams::drain(socket,
-                     [&](const QByteArray &datagram, const QHostAddress &from, quint16 port) {
-                         handled = true;
-                         handle(datagram, from, port);
-                     });
-    if (handled)
-        return;
-    QByteArray datagram(MaxDatagramSize, Qt::Uninitialized);
-    QHostAddress from;
-    quint16 port = 0;
-    const qint64 read = socket.readDatagram(datagram.data(), datagram.size(), &from, &port);
-    if (read >= 0) {
-        datagram.truncate(read);
-        handle(datagram, from, port);
-    }
 }
 
 } // namespace
@@ -87,23 +63,23 @@ int UdpRelay::waitingCount() const
 
 void UdpRelay::onListenerReadyRead()
 {
-    readAll(*m_listener,
-            [this](const QByteArray &datagram, const QHostAddress &from, quint16 port) {
-                // An ICMP error for an answer to a client that has gone names no sender.
-                if (from.isNull() || port == 0)
-                    return;
-                if (Client *client = clientFor(from, port))
-                    intake(client, Up, datagram);
-            });
+    Datagrams::serve(*m_listener,
+                     [this](const QByteArray &datagram, const QHostAddress &from, quint16 port) {
+                         // An ICMP error for an answer to a client that has gone names no sender.
+                         if (from.isNull() || port == 0)
+                             return;
+                         if (Client *client = clientFor(from, port))
+                             intake(client, Up, datagram);
+                     });
 }
 
 void UdpRelay::onUpstreamReadyRead(Client *client)
 {
-    readAll(*client->upstream,
-            [this, client](const QByteArray &datagram, const QHostAddress &, quint16 port) {
-                if (port != 0)
-                    intake(client, Down, datagram);
-            });
+    Datagrams::serve(*client->upstream, [this, client](const QByteArray &datagram,
+                                                       const QHostAddress &, quint16 port) {
+        if (port != 0)
+            intake(client, Down, datagram);
+    });
 }
 
 UdpRelay::Client *UdpRelay::clientFor(const QHostAddress &address, quint16 port)

@@ -17,6 +17,7 @@ private slots:
     void handlesAllInSlices();
     void stopsWhenTheReadFails();
     void wakesAgainAfterASliceOverAtOnce();
+    void hearsThePeerAfterAnUnreachable();
 };
 
 void TestDatagrams::handlesAllInSlices_data()
@@ -131,6 +132,34 @@ void TestDatagrams::wakesAgainAfterASliceOverAtOnce()
     });
     QTRY_COMPARE(numbers, (QList<int>{0, 1, 2}));
     QCOMPARE(perWakeUp, (QList<int>{1, 1, 1}));
+}
+
+void TestDatagrams::hearsThePeerAfterAnUnreachable()
+{
+    // Brellow's socket, connected to a server that is away: its first datagram
+    // brings the kernel's "unreachable", a wake-up with nothing to read.
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 serverPort = probe.localPort();
+    probe.close();
+    QUdpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, serverPort, QIODevice::ReadWrite);
+    QVERIFY(socket.waitForConnected(3000));
+    QList<Datagrams::WakeUp> wakeUps;
+    QList<QByteArray> heard;
+    QObject::connect(&socket, &QUdpSocket::readyRead, [&] {
+        wakeUps << Datagrams::serve(socket, [&](const QByteArray &datagram, const QHostAddress &,
+                                                quint16) { heard << datagram; });
+    });
+    QCOMPARE(socket.write("hello?"), qint64(6));
+    QTRY_COMPARE(wakeUps, QList<Datagrams::WakeUp>{Datagrams::WakeUp::Unreachable});
+
+    // The server is back on its port and answers: the socket must still wake.
+    QUdpSocket server;
+    QVERIFY2(server.bind(QHostAddress::LocalHost, serverPort), "the port was taken meanwhile");
+    QCOMPARE(server.writeDatagram("back", QHostAddress::LocalHost, socket.localPort()), qint64(4));
+    QTRY_COMPARE(heard, QList<QByteArray>{"back"});
+    QCOMPARE(wakeUps.last(), Datagrams::WakeUp::Read);
 }
 
 QTEST_GUILESS_MAIN(TestDatagrams)

@@ -1,6 +1,6 @@
 #include <tests/support/udptestclient.h>
 
-#include <QNetworkDatagram>
+#include <net/datagrams.h>
 
 namespace TestSupport {
 
@@ -8,22 +8,10 @@ UdpTestClient::UdpTestClient(quint16 serverPort)
 {
     m_socket.connectToHost(QHostAddress::LocalHost, serverPort);
     m_socket.waitForConnected(1000);
+    // Read as Brellow's own link reads, "unreachable" notices and all.
     QObject::connect(&m_socket, &QUdpSocket::readyRead, &m_socket, [this] {
-        bool read = false;
-        while (m_socket.hasPendingDatagrams()) {
-            const QNetworkDatagram datagram = m_socket.receiveDatagram();
-            read = true;
-            // A port-unreachable notice reads as a failed datagram: stop, or spin.
-            if (!datagram.isValid())
-                break;
-            receive(datagram.data());
-        }
-        // Woken by such a notice alone: the socket wakes us again only after a read.
-        if (!read) {
-            const QNetworkDatagram datagram = m_socket.receiveDatagram();
-            if (datagram.isValid())
-                receive(datagram.data());
-        }
+        Brellow::Datagrams::serve(m_socket, [this](const QByteArray &datagram, const QHostAddress &,
+                                                   quint16) { receive(datagram); });
     });
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <net/datagrams.h>
 #include <net/linkfailure.h>
 
 #include <QByteArray>
@@ -17,8 +16,6 @@ class DatagramLink : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int MaxDatagramSize = Datagrams::MaxDatagramSize;
-
     using QObject::QObject;
 
     // Whether the socket is connected to the server's address. For an encrypted

@@ -325,7 +325,10 @@ void TestSessionKeeper::lateLogoutAnswerEndsNoNewSession()
             return !ended.isEmpty();
         },
         10 * timings.lateMs));
-    QVERIFY(sinceLogout.elapsed() >= timings.lateMs);
+    // Whole milliseconds of two clocks: the keeper's may turn over up to 1 ms before
+    // this one does.
+    QVERIFY2(sinceLogout.elapsed() >= timings.lateMs - 1,
+             qPrintable(QStringLiteral("ended %1 ms after the logout").arg(sinceLogout.elapsed())));
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended.first().first().value<SessionKeeper::End>(), SessionKeeper::End::ByServer);
     QCOMPARE(peer.receiver->lastSessionEnd(), Receiver::SessionEnd::ByServer);
